@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+// Every message box, question and file choice goes through this, so that logic stays
+// testable: tests script the answers and read back the exact texts.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // An empty title means the application title.
+    virtual void message(const QString& text, const QString& title = QString()) = 0;
+    virtual bool askYesNo(const QString& text, const QString& title = QString()) = 0;
+    // Returns false when the user cancels.
+    virtual bool askText(const QString& prompt, QString& answer, const QString& title = QString()) = 0;
+    virtual QString chooseOpenFile(const QString& caption, const QString& filter) = 0;
+    virtual QString chooseSaveFile(const QString& caption, const QString& filter) = 0;
+    virtual void beep() = 0;
+    virtual void busy(bool on) = 0;
+};
+
+}  // namespace app

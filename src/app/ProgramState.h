@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+// The process-wide record of plain fields that windows and operations share. Field names
+// follow the names the rest of the program uses for them.
+namespace app {
+
+// "2010-1-1" is the date that means never.
+inline QDateTime neverDate() { return QDateTime(QDate(2010, 1, 1), QTime(0, 0)); }
+
+struct CurrentUserRecord {
+    QString UserId;
+    QString Password;
+    int Credibility = 1;
+    QString PosLink;
+    QString LocationFilter, StageFilter, CategoryFilter, TypeFilter, DifficultyFilter;
+    QString LocationName, StageName, CategoryName, TypeName, DifficultyName;
+    long StudyOrder = 0;
+    long TestQuestionCount = 100;
+    long TestMinutes = 90;
+    long UsedMinutes = 0;
+    int BackColor = 0;
+    QString PaperId;
+    QString ExamItemId;
+    QString QuestionId;
+    float ScoreOption = 0;
+};
+
+struct CurrentPaperRecord {
+    long Order = 0;
+    QString Id, Name, UserId, ParentLink;
+    QString Location, Stage, Category, Type, Difficulty;
+    QString PosLink, Note;
+    long TotalCount = 0, KnowledgeCount = 0, TrueFalseCount = 0, SingleCount = 0;
+    long MultipleCount = 0, BlankCount = 0, AnswerCount = 0, UnreviewedCount = 0;
+    long PictureCount = 0;
+    bool Modifiable = false;
+    int Credibility = 0;
+    int VirtualGold = 0;
+    long UploadCount = 0, DownloadCount = 0;
+    QDateTime CreatedDate = neverDate(), ModifiedDate = neverDate();
+    QString Reviewer;
+    QDateTime ReviewDate = neverDate();
+};
+
+struct VersionInfoRecord {
+    QString SoftwareId, SoftwareName, SoftwareDisplay, EnglishName, EnglishDisplay;
+    QString RightsHolder;
+    long DownloadTimes = 0;
+    float NewVersion = 1.0f;
+    QDateTime NewVersionDate = neverDate();
+    QString ScrambledServerPassword;
+    float OldVersion = 1.0f;
+    QDateTime OldVersionDate = neverDate();
+    QString OwnServerAddress, SqlDatabase, SqlAddress, LinkDomain, LinkPage, UpgradeAddress;
+    QString Note;
+    long LocalMinutes = 0, LocalCount = 0;
+    QString FirstUser;
+    QDateTime FirstDate = neverDate();
+    QString PreviousUser;
+    QDateTime PreviousDate = neverDate();
+    QString ThisUser;
+    QDateTime ThisDate = neverDate();
+    QString FormatString;
+};
+
+// One of the five list tables, rows in use in display order.
+struct ListTable {
+    long Count = 1;
+    QList<QString> Codes{QString()};
+    QList<QString> Names{QString()};
+    QList<QString> Parents{QString()};
+    QList<long> ChildCounts{0};
+
+    void resize(long count);
+};
+
+enum class ListKind { Location = 0, Stage, Category, Type, Difficulty };
+constexpr int listKindCount = 5;
+QString listTableName(ListKind kind);
+constexpr std::array<ListKind, listKindCount> allListKinds{
+    ListKind::Location, ListKind::Stage, ListKind::Category, ListKind::Type, ListKind::Difficulty};
+
+// Entry 0 is a placeholder; entries 1..Count are the papers in display order.
+struct PaperListRecord {
+    long Count = 0;
+    QList<QString> Ids{QString()};
+    QList<QString> Names{QString()};
+    QList<long> Totals{0};
+};
+
+struct ProgramState {
+    // Paths and connections. Directories end with "/".
+    QString AppDir;
+    QString QuestionPictureDir;
+    QString ExamPictureDir;
+    QString TempPictureFile1;
+    QString TempPictureFile2;
+    QString DatabasePath;
+    QString DatabasePassword;
+    QString LocalConnectionString;
+    QString RemoteConnectionPrimary;
+    QString RemoteConnectionFallback;
+    QString RemoteConnectionString;
+    QString RemoteConnectionDefault1;
+    QString RemoteConnectionDefault2;
+    bool RemoteLoggedIn = false;
+    QDateTime ServerNow;
+    float ServerVerVb6 = 0;
+    float ServerVerSql = 0;
+    QString RemoteOpenFailMessage;
+    QDate StartDate;
+    float ProgramVersion = 0;
+
+    CurrentUserRecord CurrentUser;
+    CurrentPaperRecord CurrentPaper;
+    VersionInfoRecord VersionInfo;
+    std::array<ListTable, listKindCount> Lists;
+    std::array<float, 16> TypeScores{};
+    PaperListRecord PaperList;
+
+    QString StudySql;
+    QString StudyCaption;
+    QString EditPaperId;
+    QString EditQuestionId;
+    QString EditMode;
+
+    // Fallback question keys (see keys).
+    QString LastFallbackStamp;
+    long FallbackSeq = 0;
+
+    // Networked exam state, cleared at start.
+    bool ExamLoginPassed = false;
+
+    ListTable& list(ListKind kind) { return Lists[static_cast<size_t>(kind)]; }
+    const ListTable& list(ListKind kind) const { return Lists[static_cast<size_t>(kind)]; }
+};
+
+// Default points per question-type code: 0 -> 0.5; 1..7 -> 1; 8..14 -> 2; 15 -> 5.
+std::array<float, 16> defaultTypeScores();
+
+// Default answering seconds of a question-type code.
+int defaultTypeSeconds(int typeCode);
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#include "app/Settings.h"
+
+#include <QSettings>
+
+namespace app {
+
+Settings Settings::load() {
+    Settings s;
+    QSettings stored(QStringLiteral("Lanvik"), QStringLiteral("Lanvik"));
+    s.databasePassword = stored.value("database/password", s.databasePassword).toString();
+    s.scrambleKey = stored.value("security/scrambleKey", s.scrambleKey).toInt();
+    s.writePassword = stored.value("security/writePassword", s.writePassword).toString();
+    s.standaloneUserPassword =
+        stored.value("security/standaloneUserPassword", s.standaloneUserPassword).toString();
+    s.serverInstance = stored.value("server/instance", s.serverInstance).toString();
+    s.serverPort = stored.value("server/port", s.serverPort).toInt();
+    s.remoteConnectionDefault1 =
+        stored.value("server/default1", s.remoteConnectionDefault1).toString();
+    s.remoteConnectionDefault2 =
+        stored.value("server/default2", s.remoteConnectionDefault2).toString();
+    return s;
+}
+
+}  // namespace app

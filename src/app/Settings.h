@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+// Deployment values and secrets. None of them is compiled into the logic: they come from
+// the user's settings (QSettings, organisation "Lanvik", application "Lanvik"), with the
+// values below as defaults.
+struct Settings {
+    QString databasePassword = QStringLiteral("Hbv20587_Alt");
+    int scrambleKey = 61843;
+    QString writePassword = QStringLiteral("Pkd418");
+    QString standaloneUserPassword = QStringLiteral("580317");
+    // The server instance and port that an own server address is combined with.
+    QString serverInstance = QStringLiteral("LANVIK");
+    int serverPort = 5432;
+    QString remoteConnectionDefault1 = QStringLiteral(
+        "Provider=sqloledb;Server=db.lanvik.cn\\LANVIK,5432;database=QorTiKu100;Uid=qor;"
+        "Pwd=*******;Max Pool Size=512");
+    QString remoteConnectionDefault2 = QStringLiteral(
+        "Provider=sqloledb;Server=127.0.0.1\\LANVIK,5432;database=QorTiKu100;Uid=qor;"
+        "Pwd=*******;Max Pool Size=512");
+
+    // Reads the stored settings; missing keys keep the defaults.
+    static Settings load();
+};
+
+}  // namespace app

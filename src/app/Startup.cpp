@@ -1,0 +1,152 @@
+#include "app/Startup.h"
+
+#include "app/AppInfo.h"
+#include "app/UserState.h"
+#include "db/Error.h"
+#include "db/LocalDatabase.h"
+#include "db/NewDatabase.h"
+#include "db/RecordAccess.h"
+#include "db/SqliteConnection.h"
+#include "remote/Scramble.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace app {
+
+namespace {
+
+QString alreadyRunningMessage() {
+    return QStringLiteral("Lanvik系列软件已经运行！\n\n不要同时运行此程序的多个副本！");
+}
+
+QString brokenDatabaseMessage(const QString& path) {
+    return QStringLiteral("程序目录下的数据库文件已损坏或缺少安装环境?\n请检查《") + path +
+           QStringLiteral("》文件，或重新安装此软件！");
+}
+
+QString wrongPasswordMessage(const QString& path) {
+    return QStringLiteral("数据库密码不正确，无法打开《") + path +
+           QStringLiteral("》！\n请检查设置中的数据库密码。");
+}
+
+// Whether the file opens but refuses our password (as opposed to being missing or damaged).
+bool refusesPassword(Context& ctx) {
+    if (!QFileInfo(ctx.state.DatabasePath).isFile()) {
+        return false;
+    }
+    try {
+        db::SqliteConnection connection(ctx.state.DatabasePath,
+                                        db::SqliteConnection::OpenMode::ExistingOnly);
+        return !db::local::passwordMatches(connection, ctx.state.DatabasePassword);
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+void countStart(Context& ctx) {
+    try {
+        auto connection = ctx.openLocal();
+        db::Transaction transaction(*connection);
+        connection->exec(QStringLiteral(
+            "Update 版本表 Set 本机计数 = IFNULL(本机计数, 0) + 1 Where ( 软件ID = 'QorTiKu100')"));
+        ctx.state.VersionInfo.LocalCount = static_cast<long>(
+            connection
+                ->scalar(QStringLiteral(
+                    "Select Top 1 本机计数 From 版本表 Where ( 软件ID = 'QorTiKu100')"))
+                .toLongLong());
+        transaction.commit();
+    } catch (const db::Error&) {
+        // A start that cannot be counted is still a start.
+    }
+}
+
+void setRemoteStrings(Context& ctx) {
+    ProgramState& s = ctx.state;
+    s.RemoteConnectionDefault1 = ctx.settings.remoteConnectionDefault1;
+    s.RemoteConnectionDefault2 = ctx.settings.remoteConnectionDefault2;
+    s.RemoteConnectionPrimary = remote::Unscramble(s.VersionInfo.SqlDatabase, ctx.settings.scrambleKey);
+    s.RemoteConnectionFallback = remote::Unscramble(s.VersionInfo.SqlAddress, ctx.settings.scrambleKey);
+    s.RemoteConnectionString = s.RemoteConnectionPrimary;
+}
+
+}  // namespace
+
+QString resolveAppDir(const QString& executableDir) {
+    const QString home = qEnvironmentVariable("LANVIK_HOME");
+    if (!home.trimmed().isEmpty()) {
+        return home;
+    }
+    if (QFileInfo::exists(QDir(executableDir).filePath(QStringLiteral("Marnel.mdb")))) {
+        return executableDir;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+SingleInstance::SingleInstance(const QString& appDir) {
+    // One lock per program folder: two copies must not share one database.
+    const QByteArray folderHash =
+        QCryptographicHash::hash(QDir(appDir).absolutePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(
+        QStringLiteral("lanvik-") + QString::fromLatin1(folderHash) + QStringLiteral(".lock")));
+    lock_->setStaleLockTime(0);
+    acquired_ = lock_->tryLock(0);
+}
+
+void resetProgramState(Context& ctx) {
+    ProgramState& s = ctx.state;
+    s.RemoteLoggedIn = false;
+    s.ExamLoginPassed = false;
+    s.ServerNow = ctx.clock.now();
+    s.RemoteOpenFailMessage = QStringLiteral(
+        "无法打开远程数据库！可能网络出现问题或远程服务器忙碌无应答？\n\n"
+        "请检查网络线路。如线路连接良好，可稍后再试；如总不能连接，请联系管理员。");
+    s.StartDate = ctx.clock.now().date();
+    s.TypeScores = defaultTypeScores();
+    ResetUserDefaults(ctx);
+}
+
+void loadListTables(Context& ctx) {
+    for (const ListKind kind : allListKinds) {
+        ListTable& table = ctx.state.list(kind);
+        table.resize(records::CountListRows(ctx, ctx.state.DatabasePath, kind,
+                                            ctx.state.DatabasePassword));
+        records::LoadListTable(ctx, ctx.state.DatabasePath, kind, ctx.state.DatabasePassword,
+                               table);
+    }
+}
+
+StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance) {
+    if (!instance.acquired()) {
+        ctx.dialogs.message(alreadyRunningMessage());
+        return StartResult::AlreadyRunning;
+    }
+    ctx.setAppDir(appDir);
+    if (!QFileInfo::exists(ctx.state.DatabasePath) && appDir == QStandardPaths::writableLocation(
+                                                                   QStandardPaths::AppDataLocation)) {
+        try {
+            db::local::initDatabaseFolder(appDir, ctx.state.DatabasePassword);
+        } catch (const db::Error&) {
+            // Reported below as a missing database.
+        }
+    }
+    resetProgramState(ctx);
+    ctx.state.CurrentUser.UserId = standaloneUser();
+    LoadUser(ctx, standaloneUser());
+    countStart(ctx);
+    if (!LoadVersionInfo(ctx)) {
+        ctx.dialogs.message(refusesPassword(ctx) ? wrongPasswordMessage(ctx.state.DatabasePath)
+                                                 : brokenDatabaseMessage(ctx.state.DatabasePath));
+        return StartResult::DatabaseUnusable;
+    }
+    ctx.state.ProgramVersion = programVersionNumber(versionMajor, versionMinor, versionRevision);
+    setRemoteStrings(ctx);
+    loadListTables(ctx);
+    return StartResult::Ready;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/Context.h"
+
+#include <QLockFile>
+
+#include <memory>
+
+namespace app {
+
+// The program folder: LANVIK_HOME when set; else the program's own folder when it holds
+// Marnel.mdb (a portable copy); else the per-user data folder, which gets a new database on
+// first use.
+QString resolveAppDir(const QString& executableDir);
+
+// Refuses a second running copy on the same program folder.
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& appDir);
+    bool acquired() const { return acquired_; }
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    bool acquired_ = false;
+};
+
+enum class StartResult { Ready, AlreadyRunning, DatabaseUnusable };
+
+// Everything before the main window: paths, state defaults, the standalone user, the start
+// counter, the version row, the remote connection strings and the list tables. Messages go
+// through ctx.dialogs; only Ready may show a window.
+StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance);
+
+// The lists and defaults that do not need the database.
+void resetProgramState(Context& ctx);
+void loadListTables(Context& ctx);
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#include "db/ConnectionPool.h"
+
+#include "db/Error.h"
+
+#include <map>
+
+namespace db {
+
+struct ConnectionPool::Shared {
+    Factory factory;
+    int maxIdle = 4;
+    std::map<QString, std::vector<std::unique_ptr<Connection>>> idle;
+};
+
+ConnectionPool::ConnectionPool(Factory factory, int maxIdlePerString)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->factory = std::move(factory);
+    shared_->maxIdle = maxIdlePerString;
+}
+
+ConnectionPool::~ConnectionPool() { clear(); }
+
+ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
+    std::unique_ptr<Connection> connection;
+    auto& idle = shared_->idle[connectionString];
+    if (!idle.empty()) {
+        connection = std::move(idle.back());
+        idle.pop_back();
+    } else {
+        connection = shared_->factory(connectionString);
+    }
+    std::weak_ptr<Shared> weak = shared_;
+    return ConnectionPtr(connection.release(), [weak, connectionString](Connection* raw) {
+        std::unique_ptr<Connection> owned(raw);
+        if (owned->inTransaction()) {
+            try {
+                owned->rollback();
+            } catch (const Error&) {
+            }
+            return;
+        }
+        if (auto shared = weak.lock()) {
+            auto& list = shared->idle[connectionString];
+            if (static_cast<int>(list.size()) < shared->maxIdle) {
+                list.push_back(std::move(owned));
+            }
+        }
+    });
+}
+
+void ConnectionPool::clear() { shared_->idle.clear(); }
+
+}  // namespace db

@@ -1,0 +1,154 @@
+#include "db/NewDatabase.h"
+
+#include "db/Error.h"
+#include "db/LocalDatabase.h"
+#include "db/SqliteConnection.h"
+#include "transfer/RichText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace db::local {
+
+namespace {
+
+QByteArray readResource(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("resource %1 missing").arg(name));
+    }
+    return file.readAll();
+}
+
+// The sample paper's keys are fixed, so that every new database holds the same paper.
+const QString samplePaperId = QStringLiteral("单机用户K26C1D01");
+
+QString field(const QJsonObject& object, const char* name) {
+    return object.value(QString::fromUtf8(name)).toString();
+}
+
+int typeSeconds(int code) {
+    if (code == 0) {
+        return 120;
+    }
+    if (code >= 1 && code <= 7) {
+        return 60;
+    }
+    return code == 15 ? 180 : 90;
+}
+
+float typePoints(int code) {
+    if (code == 0) {
+        return 0.5f;
+    }
+    if (code <= 7) {
+        return 1.0f;
+    }
+    return code == 15 ? 5.0f : 2.0f;
+}
+
+QByteArray picture(const QString& name) {
+    if (name.isEmpty()) {
+        return {};
+    }
+    return readResource(QStringLiteral(":/data/sample/") + name);
+}
+
+QString pictureType(const QString& name) {
+    return name.isEmpty() ? QString() : QFileInfo(name).suffix().toLower();
+}
+
+void insertQuestion(Connection& c, const QJsonObject& q, int number) {
+    const QString key = samplePaperId + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+    const int code = field(q, "性质").toInt();
+    const QString picture1 = field(q, "图片");
+    const QString picture2 = field(q, "图片2");
+    const QByteArray bytes1 = picture(picture1);
+    const QByteArray bytes2 = picture(picture2);
+    c.exec(QStringLiteral(
+               "INSERT INTO 总题库 (发表号, 试卷号, 排序, 用户号, 表情号, 信誉度, 发表日期, 修改日期, "
+               "位置, 阶段, 类别, 性质, 难度, 答案, 图片, 图片2, 答题秒数, 得分数, 随机数, 问TXT, "
+               "问题, 选A, 选B, 选C, 选D, 选E, 解答, 位图, 位图2) VALUES (?, ?, ?, '单机用户', 100, 1, "
+               "'2026-12-01', '2026-12-01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+               "?, ?)"),
+           {key, samplePaperId, number * 10, field(q, "位置"), field(q, "阶段"), field(q, "类别"),
+            field(q, "性质"), field(q, "难度"), field(q, "答案"), pictureType(picture1),
+            pictureType(picture2), typeSeconds(code), typePoints(code), number / 1000.0,
+            richtext::toPlainText(field(q, "问题")), field(q, "问题"), field(q, "选A"),
+            field(q, "选B"), field(q, "选C"), field(q, "选D"), field(q, "选E"), field(q, "解答"),
+            bytes1.isEmpty() ? QVariant() : QVariant(bytes1),
+            bytes2.isEmpty() ? QVariant() : QVariant(bytes2)});
+}
+
+}  // namespace
+
+void loadBaseData(Connection& connection) {
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&connection);
+    if (sqlite == nullptr) {
+        throw Error(QStringLiteral("base data loads into a local database only"));
+    }
+    sqlite->execScript(QString::fromUtf8(readResource(QStringLiteral(":/data/base.sql"))));
+}
+
+void loadSamplePaper(Connection& connection) {
+    const QJsonObject root =
+        QJsonDocument::fromJson(readResource(QStringLiteral(":/data/sample/paper.json"))).object();
+    const QJsonObject paper = root.value(QStringLiteral("paper")).toObject();
+    connection.exec(
+        QStringLiteral("INSERT INTO 试卷库 (编号, 名称, 排序, 用户号, 位置, 阶段, 类别, 难度, 修改否, "
+                       "信誉度, 新建日期, 修改日期, 备注) VALUES (?, ?, 10, '单机用户', ?, ?, ?, ?, 1, "
+                       "1, '2026-12-01', '2026-12-01', ?)"),
+        {samplePaperId, field(paper, "名称"), field(paper, "位置"), field(paper, "阶段"),
+         field(paper, "类别"), field(paper, "难度"), field(paper, "备注")});
+    const QJsonArray questions = root.value(QStringLiteral("questions")).toArray();
+    int number = 0;
+    for (const auto& q : questions) {
+        QJsonObject question = q.toObject();
+        if (!question.contains(QStringLiteral("位置"))) {
+            question.insert(QStringLiteral("位置"), field(paper, "位置"));
+        }
+        insertQuestion(connection, question, ++number);
+    }
+    connection.exec(QStringLiteral(
+        "UPDATE 试卷库 SET "
+        "知识题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '0'), "
+        "判断题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '1'), "
+        "单选题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
+        "AND q.性质 IN ('2','3','4','5','6','7')), "
+        "多选题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
+        "AND q.性质 IN ('8','9','10','11','12','13')), "
+        "填空题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '14'), "
+        "解答题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '15'), "
+        "总题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号), "
+        "未审题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.信誉度 < 5), "
+        "图片题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
+        "AND (q.图片 > ' ' OR q.图片2 > ' '))"));
+}
+
+void initDatabaseFolder(const QString& dir, const QString& password) {
+    QDir folder(dir);
+    if (!folder.mkpath(QStringLiteral(".")) || !folder.mkpath(QStringLiteral("TkPicS")) ||
+        !folder.mkpath(QStringLiteral("KsPicS"))) {
+        throw Error(QStringLiteral("cannot create %1").arg(dir));
+    }
+    const QString path = folder.filePath(QStringLiteral("Marnel.mdb"));
+    createDatabase(path, password);
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ExistingOnly);
+        Transaction transaction(connection);
+        loadBaseData(connection);
+        loadSamplePaper(connection);
+        transaction.commit();
+    } catch (const Error&) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        throw;
+    }
+}
+
+}  // namespace db::local

@@ -1,0 +1,194 @@
+#include "db/SqliteConnection.h"
+
+#include "db/Error.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+
+namespace db {
+
+namespace {
+
+// Keeps a prepared statement for exactly one run.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : db_(db) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
+                               nullptr) != SQLITE_OK) {
+            throw Error(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in: ") + sql);
+        }
+        if (stmt_ == nullptr) {
+            throw Error(QStringLiteral("empty statement: ") + sql);
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const Params& params) {
+        const int expected = sqlite3_bind_parameter_count(stmt_);
+        if (expected != params.size()) {
+            throw Error(QStringLiteral("statement wants %1 parameters, got %2")
+                            .arg(expected)
+                            .arg(params.size()));
+        }
+        for (int i = 0; i < params.size(); ++i) {
+            bindOne(i + 1, params.at(i));
+        }
+    }
+
+    // SQLITE_ROW or SQLITE_DONE; anything else throws.
+    int step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            throw Error(QString::fromUtf8(sqlite3_errmsg(db_)));
+        }
+        return rc;
+    }
+
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    void bindOne(int index, const QVariant& v) {
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(stmt_, index);
+        } else {
+            switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UChar:
+                    rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray bytes = v.toByteArray();
+                    rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(),
+                                             static_cast<sqlite3_uint64>(bytes.size()),
+                                             SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDateTime:
+                    rc = bindText(index, dateTimeText(v.toDateTime()));
+                    break;
+                case QMetaType::QDate:
+                    rc = bindText(index, dateText(v.toDate()));
+                    break;
+                default:
+                    rc = bindText(index, v.toString());
+                    break;
+            }
+        }
+        if (rc != SQLITE_OK) {
+            throw Error(QString::fromUtf8(sqlite3_errmsg(db_)));
+        }
+    }
+
+    int bindText(int index, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text64(stmt_, index, utf8.constData(),
+                                   static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+QVariant columnValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                sqlite3_column_bytes(stmt, column)));
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(stmt, column);
+            const int size = sqlite3_column_bytes(stmt, column);
+            return QVariant(QByteArray(static_cast<const char*>(data), size));
+        }
+        default:
+            return QVariant();
+    }
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::Create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    const QByteArray utf8 = path.toUtf8();
+    if (sqlite3_open_v2(utf8.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString message = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                                : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("cannot open %1: %2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    setTimeoutSeconds(15);
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+void SqliteConnection::setTimeoutSeconds(int seconds) { sqlite3_busy_timeout(db_, seconds * 1000); }
+
+void SqliteConnection::fail(const QString& what) const {
+    throw Error(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+Rows SqliteConnection::queryNative(const QString& sql, const Params& params) {
+    Statement stmt(db_, sql);
+    stmt.bind(params);
+    const int columns = sqlite3_column_count(stmt.get());
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        names << QString::fromUtf8(sqlite3_column_name(stmt.get(), i));
+    }
+    QList<QVariantList> rows;
+    while (stmt.step() == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            row << columnValue(stmt.get(), i);
+        }
+        rows << std::move(row);
+    }
+    return Rows(std::move(names), std::move(rows));
+}
+
+qint64 SqliteConnection::execNative(const QString& sql, const Params& params) {
+    Statement stmt(db_, sql);
+    stmt.bind(params);
+    while (stmt.step() == SQLITE_ROW) {
+    }
+    return sqlite3_changes64(db_);
+}
+
+void SqliteConnection::execScript(const QString& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error != nullptr ? error : "unknown error");
+        sqlite3_free(error);
+        throw Error(message);
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,276 @@
+-- Local question bank. Key and code columns compare without case, as users expect.
+-- Long columns (rich texts, then pictures) come last in each table so that counts, keys and
+-- statistics never read a picture's overflow pages.
+
+CREATE TABLE 试卷库 (
+    编号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    名称 TEXT DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    父关联 TEXT COLLATE NOCASE DEFAULT '',
+    位置 TEXT COLLATE NOCASE DEFAULT '',
+    阶段 TEXT COLLATE NOCASE DEFAULT '',
+    类别 TEXT COLLATE NOCASE DEFAULT '',
+    性质 TEXT COLLATE NOCASE DEFAULT '',
+    难度 TEXT COLLATE NOCASE DEFAULT '',
+    位关联 TEXT DEFAULT '',
+    总题数 INTEGER DEFAULT 0,
+    知识题数 INTEGER DEFAULT 0,
+    判断题数 INTEGER DEFAULT 0,
+    单选题数 INTEGER DEFAULT 0,
+    多选题数 INTEGER DEFAULT 0,
+    填空题数 INTEGER DEFAULT 0,
+    解答题数 INTEGER DEFAULT 0,
+    未审题数 INTEGER DEFAULT 0,
+    图片题数 INTEGER DEFAULT 0,
+    修改否 INTEGER DEFAULT 1,
+    信誉度 INTEGER DEFAULT 1,
+    虚拟金 INTEGER DEFAULT 0,
+    上传数 INTEGER DEFAULT 0,
+    下载数 INTEGER DEFAULT 0,
+    新建日期 TEXT DEFAULT '2010-01-01',
+    修改日期 TEXT DEFAULT '2010-01-01',
+    审核员 TEXT DEFAULT '',
+    审核日期 TEXT,
+    总分钟数 INTEGER DEFAULT 0,
+    总得分数 REAL DEFAULT 0,
+    备注 TEXT DEFAULT ''
+);
+CREATE INDEX 试卷库_排序 ON 试卷库 (排序);
+CREATE INDEX 试卷库_用户号 ON 试卷库 (用户号);
+
+CREATE TABLE 总题库 (
+    发表号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    试卷号 TEXT COLLATE NOCASE DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    表情号 INTEGER DEFAULT 100,
+    信誉度 INTEGER DEFAULT 1,
+    发表日期 TEXT DEFAULT '2010-01-01',
+    修改日期 TEXT DEFAULT '2010-01-01',
+    位置 TEXT COLLATE NOCASE DEFAULT '',
+    阶段 TEXT COLLATE NOCASE DEFAULT '',
+    类别 TEXT COLLATE NOCASE DEFAULT '',
+    性质 TEXT COLLATE NOCASE DEFAULT '',
+    难度 TEXT COLLATE NOCASE DEFAULT '',
+    近关联 TEXT DEFAULT '',
+    答案 TEXT DEFAULT '',
+    图片 TEXT DEFAULT '',
+    图片2 TEXT DEFAULT '',
+    答题秒数 INTEGER DEFAULT 60,
+    修改数 INTEGER DEFAULT 0,
+    答题数 INTEGER DEFAULT 0,
+    答对数 INTEGER DEFAULT 0,
+    得分数 REAL DEFAULT 1,
+    上传数 INTEGER DEFAULT 0,
+    下载数 INTEGER DEFAULT 0,
+    评价数 INTEGER DEFAULT 0,
+    评价分 REAL DEFAULT 0,
+    报错人 TEXT DEFAULT '',
+    审核员 TEXT DEFAULT '',
+    审核日期 TEXT DEFAULT '2010-01-01',
+    评金员 TEXT DEFAULT '',
+    虚拟金 REAL DEFAULT 0,
+    随机数 REAL DEFAULT 0,
+    报错信息 TEXT DEFAULT '',
+    问TXT TEXT DEFAULT '',
+    问题 TEXT DEFAULT '',
+    选A TEXT DEFAULT '',
+    选B TEXT DEFAULT '',
+    选C TEXT DEFAULT '',
+    选D TEXT DEFAULT '',
+    选E TEXT DEFAULT '',
+    解答 TEXT DEFAULT '',
+    位图 BLOB,
+    位图2 BLOB
+);
+CREATE INDEX 总题库_试卷 ON 总题库 (试卷号, 排序, 发表号);
+CREATE INDEX 总题库_用户号 ON 总题库 (用户号);
+CREATE INDEX 总题库_阶段 ON 总题库 (阶段);
+CREATE INDEX 总题库_类别 ON 总题库 (类别);
+CREATE INDEX 总题库_难度 ON 总题库 (难度);
+CREATE INDEX 总题库_随机数 ON 总题库 (随机数);
+CREATE INDEX 总题库_难点 ON 总题库 (答对数, 答题数);
+
+CREATE TABLE 用户表 (
+    用户号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    密码 TEXT DEFAULT '',
+    信誉度 INTEGER DEFAULT 1,
+    位关联 TEXT DEFAULT '',
+    位置 TEXT COLLATE NOCASE DEFAULT '',
+    阶段 TEXT COLLATE NOCASE DEFAULT '',
+    类别 TEXT COLLATE NOCASE DEFAULT '',
+    性质 TEXT COLLATE NOCASE DEFAULT '',
+    难度 TEXT COLLATE NOCASE DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    考题数 INTEGER DEFAULT 100,
+    考试分钟 INTEGER DEFAULT 90,
+    已用分钟 INTEGER DEFAULT 0,
+    背景色 INTEGER DEFAULT 1,
+    试卷号 TEXT COLLATE NOCASE DEFAULT '',
+    总题号 TEXT COLLATE NOCASE DEFAULT '',
+    考题号 TEXT DEFAULT '',
+    得分选项 REAL DEFAULT 0.5,
+    判断题数 INTEGER DEFAULT 0,
+    单选题数 INTEGER DEFAULT 0,
+    多选题数 INTEGER DEFAULT 0,
+    填空题数 INTEGER DEFAULT 0,
+    解答题数 INTEGER DEFAULT 0,
+    判断得分 REAL DEFAULT 1,
+    单选得分 REAL DEFAULT 1,
+    多选得分 REAL DEFAULT 2,
+    填空得分 REAL DEFAULT 2,
+    解答得分 REAL DEFAULT 5,
+    得分来源 INTEGER DEFAULT 0,
+    知识选项 INTEGER DEFAULT 0,
+    附加选项 INTEGER DEFAULT 0
+);
+
+CREATE TABLE 考题库 (
+    主键 INTEGER PRIMARY KEY AUTOINCREMENT,
+    考类 TEXT COLLATE NOCASE DEFAULT '无',
+    顺序号 INTEGER DEFAULT 0,
+    考试人 TEXT COLLATE NOCASE DEFAULT '',
+    发表号 TEXT COLLATE NOCASE DEFAULT '',
+    性质 TEXT COLLATE NOCASE DEFAULT '',
+    正确答案 TEXT DEFAULT '',
+    考试回答 TEXT DEFAULT '',
+    答题秒数 INTEGER DEFAULT 60,
+    得分数 REAL DEFAULT 0,
+    考试得分 REAL DEFAULT 0,
+    考试时间 TEXT DEFAULT '2010-01-01',
+    标记人 TEXT DEFAULT '',
+    附加 TEXT DEFAULT ''
+);
+CREATE INDEX 考题库_考试人 ON 考题库 (考试人, 考类);
+CREATE INDEX 考题库_发表号 ON 考题库 (发表号);
+
+CREATE TABLE 导出库 (
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    位置 TEXT COLLATE NOCASE DEFAULT '',
+    阶段 TEXT COLLATE NOCASE DEFAULT '',
+    类别 TEXT COLLATE NOCASE DEFAULT '',
+    性质 TEXT COLLATE NOCASE DEFAULT '',
+    难度 TEXT COLLATE NOCASE DEFAULT '',
+    试卷号 TEXT COLLATE NOCASE DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    发表号 TEXT COLLATE NOCASE DEFAULT '',
+    得分数 REAL DEFAULT 0,
+    虚拟金 REAL DEFAULT 0,
+    随机数 REAL DEFAULT 0
+);
+CREATE INDEX 导出库_发表号 ON 导出库 (发表号);
+
+CREATE TABLE 格言表 (
+    编号 INTEGER PRIMARY KEY,
+    格言 TEXT DEFAULT '',
+    备注 TEXT DEFAULT ''
+);
+
+CREATE TABLE 版本表 (
+    软件ID TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    软件名称 TEXT DEFAULT '',
+    软件显示 TEXT DEFAULT '',
+    英文名称 TEXT DEFAULT '',
+    英文显示 TEXT DEFAULT '',
+    版权人 TEXT DEFAULT '',
+    下载次数 INTEGER DEFAULT 0,
+    新版号 REAL DEFAULT 1.0,
+    新版日期 TEXT DEFAULT '2010-01-01',
+    新版说明 TEXT DEFAULT '',
+    原版号 REAL DEFAULT 1.0,
+    原版日期 TEXT DEFAULT '2010-01-01',
+    原版说明 TEXT DEFAULT '',
+    SQL数据库 TEXT DEFAULT '',
+    Sql串地址 TEXT DEFAULT '',
+    链接域名 TEXT DEFAULT '',
+    链接页面 TEXT DEFAULT '',
+    升级地址 TEXT DEFAULT '',
+    备注 TEXT DEFAULT '',
+    本机分钟 INTEGER DEFAULT 0,
+    本机计数 INTEGER DEFAULT 0,
+    初用人 TEXT DEFAULT '',
+    初用日期 TEXT DEFAULT '2010-01-01',
+    前次人 TEXT DEFAULT '',
+    前次日期 TEXT DEFAULT '2010-01-01',
+    本次人 TEXT DEFAULT '',
+    本次日期 TEXT DEFAULT '2010-01-01',
+    格式串 TEXT DEFAULT ''
+);
+
+CREATE TABLE 列位置 (
+    编号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    名称 TEXT DEFAULT '',
+    英文名 TEXT DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用否 INTEGER DEFAULT 1,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    父关联 TEXT COLLATE NOCASE DEFAULT '',
+    父计数 INTEGER DEFAULT 0,
+    平计数 INTEGER DEFAULT 0,
+    子计数 INTEGER DEFAULT 0,
+    释义 TEXT DEFAULT ''
+);
+
+CREATE TABLE 列阶段 (
+    编号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    名称 TEXT DEFAULT '',
+    英文名 TEXT DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用否 INTEGER DEFAULT 1,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    父关联 TEXT COLLATE NOCASE DEFAULT '',
+    父计数 INTEGER DEFAULT 0,
+    平计数 INTEGER DEFAULT 0,
+    子计数 INTEGER DEFAULT 0,
+    释义 TEXT DEFAULT ''
+);
+
+CREATE TABLE 列类别 (
+    编号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    名称 TEXT DEFAULT '',
+    英文名 TEXT DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用否 INTEGER DEFAULT 1,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    父关联 TEXT COLLATE NOCASE DEFAULT '',
+    父计数 INTEGER DEFAULT 0,
+    平计数 INTEGER DEFAULT 0,
+    子计数 INTEGER DEFAULT 0,
+    释义 TEXT DEFAULT ''
+);
+
+CREATE TABLE 列性质 (
+    编号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    名称 TEXT DEFAULT '',
+    英文名 TEXT DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用否 INTEGER DEFAULT 1,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    父关联 TEXT COLLATE NOCASE DEFAULT '',
+    父计数 INTEGER DEFAULT 0,
+    平计数 INTEGER DEFAULT 0,
+    子计数 INTEGER DEFAULT 0,
+    得分 REAL DEFAULT 1,
+    释义 TEXT DEFAULT ''
+);
+
+CREATE TABLE 列难度 (
+    编号 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    名称 TEXT DEFAULT '',
+    英文名 TEXT DEFAULT '',
+    排序 INTEGER DEFAULT 0,
+    用否 INTEGER DEFAULT 1,
+    用户号 TEXT COLLATE NOCASE DEFAULT '',
+    父关联 TEXT COLLATE NOCASE DEFAULT '',
+    父计数 INTEGER DEFAULT 0,
+    平计数 INTEGER DEFAULT 0,
+    子计数 INTEGER DEFAULT 0,
+    释义 TEXT DEFAULT ''
+);
+
+-- Our own bookkeeping: the salted hash of the database password, the schema version.
+CREATE TABLE lanvik_meta (
+    name TEXT NOT NULL PRIMARY KEY,
+    value TEXT
+);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// Sub-commands of lanvik-admin. Each gets its arguments after the command name and returns
+// the process exit code.
+namespace admin {
+
+int initDb(const QStringList& args);
+int scramble(const QStringList& args);
+int genBank(const QStringList& args);
+
+// Prints to stdout / stderr in UTF-8.
+void out(const QString& text);
+void err(const QString& text);
+
+}  // namespace admin

@@ -1,0 +1,57 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace admin {
+
+void out(const QString& text) {
+    QTextStream stream(stdout);
+    stream << text << Qt::endl;
+}
+
+void err(const QString& text) {
+    QTextStream stream(stderr);
+    stream << text << Qt::endl;
+}
+
+}  // namespace admin
+
+namespace {
+
+void usage() {
+    admin::err(QStringLiteral(
+        "usage: lanvik-admin <command> [arguments]\n"
+        "  init-db DIR [--if-missing]        new program folder: Marnel.mdb, TkPicS/, KsPicS/\n"
+        "  scramble TEXT [--unscramble]      scramble (or unscramble) a stored connection text\n"
+        "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lanvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lanvik"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        usage();
+        return 2;
+    }
+    const std::map<QString, std::function<int(const QStringList&)>> commands{
+        {QStringLiteral("init-db"), admin::initDb},
+        {QStringLiteral("scramble"), admin::scramble},
+        {QStringLiteral("gen-bank"), admin::genBank},
+    };
+    const QString name = args.takeFirst();
+    const auto command = commands.find(name);
+    if (command == commands.end()) {
+        usage();
+        return 2;
+    }
+    return command->second(args);
+}
