@@ -5,12 +5,18 @@
 namespace app {
 
 // Title of every message box and main caption.
-inline QString applicationTitle() { return QStringLiteral("Lanvik综合培训系统"); }
+inline QString applicationTitle() {
+    return QStringLiteral("Lanvik综合培训系统");
+}
 
 // Identifier of our row in 版本表 and name of the server database.
-inline QString softwareId() { return QStringLiteral("QorTiKu100"); }
+inline QString softwareId() {
+    return QStringLiteral("QorTiKu100");
+}
 
-inline QString standaloneUser() { return QStringLiteral("单机用户"); }
+inline QString standaloneUser() {
+    return QStringLiteral("单机用户");
+}
 
 constexpr int versionMajor = LANVIK_VERSION_MAJOR;
 constexpr int versionMinor = LANVIK_VERSION_MINOR;

@@ -58,7 +58,9 @@ db::ConnectionPtr Context::openLocal() {
     return connection;
 }
 
-db::ConnectionPtr Context::openRemote() { return open(state.RemoteConnectionString); }
+db::ConnectionPtr Context::openRemote() {
+    return open(state.RemoteConnectionString);
+}
 
 db::ConnectionPtr Context::open(const QString& connectionString) {
     if (connectionString == state.LocalConnectionString) {

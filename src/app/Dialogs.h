@@ -13,7 +13,8 @@ public:
     virtual void message(const QString& text, const QString& title = QString()) = 0;
     virtual bool askYesNo(const QString& text, const QString& title = QString()) = 0;
     // Returns false when the user cancels.
-    virtual bool askText(const QString& prompt, QString& answer, const QString& title = QString()) = 0;
+    virtual bool askText(const QString& prompt, QString& answer,
+                         const QString& title = QString()) = 0;
     virtual QString chooseOpenFile(const QString& caption, const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& filter) = 0;
     virtual void beep() = 0;

@@ -12,7 +12,9 @@
 namespace app {
 
 // "2010-1-1" is the date that means never.
-inline QDateTime neverDate() { return QDateTime(QDate(2010, 1, 1), QTime(0, 0)); }
+inline QDateTime neverDate() {
+    return QDateTime(QDate(2010, 1, 1), QTime(0, 0));
+}
 
 struct CurrentUserRecord {
     QString UserId;

@@ -67,8 +67,10 @@ void setRemoteStrings(Context& ctx) {
     ProgramState& s = ctx.state;
     s.RemoteConnectionDefault1 = ctx.settings.remoteConnectionDefault1;
     s.RemoteConnectionDefault2 = ctx.settings.remoteConnectionDefault2;
-    s.RemoteConnectionPrimary = remote::Unscramble(s.VersionInfo.SqlDatabase, ctx.settings.scrambleKey);
-    s.RemoteConnectionFallback = remote::Unscramble(s.VersionInfo.SqlAddress, ctx.settings.scrambleKey);
+    s.RemoteConnectionPrimary =
+        remote::Unscramble(s.VersionInfo.SqlDatabase, ctx.settings.scrambleKey);
+    s.RemoteConnectionFallback =
+        remote::Unscramble(s.VersionInfo.SqlAddress, ctx.settings.scrambleKey);
     s.RemoteConnectionString = s.RemoteConnectionPrimary;
 }
 
@@ -113,8 +115,8 @@ void resetProgramState(Context& ctx) {
 void loadListTables(Context& ctx) {
     for (const ListKind kind : allListKinds) {
         ListTable& table = ctx.state.list(kind);
-        table.resize(records::CountListRows(ctx, ctx.state.DatabasePath, kind,
-                                            ctx.state.DatabasePassword));
+        table.resize(
+            records::CountListRows(ctx, ctx.state.DatabasePath, kind, ctx.state.DatabasePassword));
         records::LoadListTable(ctx, ctx.state.DatabasePath, kind, ctx.state.DatabasePassword,
                                table);
     }
@@ -126,8 +128,8 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
         return StartResult::AlreadyRunning;
     }
     ctx.setAppDir(appDir);
-    if (!QFileInfo::exists(ctx.state.DatabasePath) && appDir == QStandardPaths::writableLocation(
-                                                                   QStandardPaths::AppDataLocation)) {
+    if (!QFileInfo::exists(ctx.state.DatabasePath) &&
+        appDir == QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {
         try {
             db::local::initDatabaseFolder(appDir, ctx.state.DatabasePassword);
         } catch (const db::Error&) {

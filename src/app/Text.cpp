@@ -2,7 +2,9 @@
 
 namespace text {
 
-bool isSet(const QString& value, const QString& blank) { return value > blank; }
+bool isSet(const QString& value, const QString& blank) {
+    return value > blank;
+}
 
 QString trimSpaces(const QString& value) {
     qsizetype start = 0;
@@ -47,17 +49,25 @@ double readLeading(const QString& value, bool allowFraction) {
 
 }  // namespace
 
-long leadingNumber(const QString& value) { return static_cast<long>(readLeading(value, false)); }
+long leadingNumber(const QString& value) {
+    return static_cast<long>(readLeading(value, false));
+}
 
-double leadingReal(const QString& value) { return readLeading(value, true); }
+double leadingReal(const QString& value) {
+    return readLeading(value, true);
+}
 
-QString formatFixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString formatFixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
 
 QString zeroPadded(long value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-QString left(const QString& value, int n) { return n <= 0 ? QString() : value.left(n); }
+QString left(const QString& value, int n) {
+    return n <= 0 ? QString() : value.left(n);
+}
 
 QString orDefault(const QString& value, const QString& fallback) {
     return isSet(value) ? value : fallback;

@@ -115,8 +115,9 @@ void copyVersionRow(VersionInfoRecord& v, const db::Rows& r) {
     v.Note = r.text(0, QStringLiteral("备注"));
     v.LocalMinutes = static_cast<long>(r.integer(0, QStringLiteral("本机分钟")));
     v.LocalCount = static_cast<long>(r.integer(0, QStringLiteral("本机计数")));
-    v.FirstUser = r.value(0, QStringLiteral("初用人")).isNull() ? standaloneUser()
-                                                                : r.text(0, QStringLiteral("初用人"));
+    v.FirstUser = r.value(0, QStringLiteral("初用人")).isNull()
+                      ? standaloneUser()
+                      : r.text(0, QStringLiteral("初用人"));
     v.FirstDate = dateOr(r, QStringLiteral("初用日期"));
     v.PreviousUser = r.text(0, QStringLiteral("前次人"));
     v.PreviousDate = dateOr(r, QStringLiteral("前次日期"));
@@ -134,7 +135,9 @@ void ResetUserDefaults(Context& ctx) {
     ctx.state.CurrentUser = u;
 }
 
-void ClearCurrentPaper(Context& ctx) { ctx.state.CurrentPaper = CurrentPaperRecord{}; }
+void ClearCurrentPaper(Context& ctx) {
+    ctx.state.CurrentPaper = CurrentPaperRecord{};
+}
 
 void LoadUser(Context& ctx, const QString& userId) {
     db::Rows rows;

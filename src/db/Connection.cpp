@@ -19,9 +19,8 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
 
 qint64 Connection::count(const QString& sql, const Params& params) {
     const QString inner = withoutOrderBy(translate(sql, backend()));
-    const Rows rows =
-        queryNative(QStringLiteral("SELECT COUNT(*) FROM (") + inner + QStringLiteral(") AS counted"),
-                    params);
+    const Rows rows = queryNative(
+        QStringLiteral("SELECT COUNT(*) FROM (") + inner + QStringLiteral(") AS counted"), params);
     return rows.isEmpty() ? 0 : rows.value(0, 0).toLongLong();
 }
 

@@ -18,7 +18,9 @@ ConnectionPool::ConnectionPool(Factory factory, int maxIdlePerString)
     shared_->maxIdle = maxIdlePerString;
 }
 
-ConnectionPool::~ConnectionPool() { clear(); }
+ConnectionPool::~ConnectionPool() {
+    clear();
+}
 
 ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
     std::unique_ptr<Connection> connection;
@@ -48,6 +50,8 @@ ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
     });
 }
 
-void ConnectionPool::clear() { shared_->idle.clear(); }
+void ConnectionPool::clear() {
+    shared_->idle.clear();
+}
 
 }  // namespace db

@@ -24,9 +24,6 @@ QByteArray readResource(const QString& name) {
     return file.readAll();
 }
 
-// The sample paper's keys are fixed, so that every new database holds the same paper.
-const QString samplePaperId = QStringLiteral("单机用户K26C1D01");
-
 QString field(const QJsonObject& object, const char* name) {
     return object.value(QString::fromUtf8(name)).toString();
 }
@@ -62,26 +59,47 @@ QString pictureType(const QString& name) {
     return name.isEmpty() ? QString() : QFileInfo(name).suffix().toLower();
 }
 
-void insertQuestion(Connection& c, const QJsonObject& q, int number) {
-    const QString key = samplePaperId + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+// The sample's keys and owner are fixed in the data, so every new database holds the same
+// paper under the same keys.
+void insertQuestion(Connection& c, const QJsonObject& paper, const QJsonObject& q, int number) {
+    const QString key = field(q, "发表号");
     const int code = field(q, "性质").toInt();
     const QString picture1 = field(q, "图片");
     const QString picture2 = field(q, "图片2");
     const QByteArray bytes1 = picture(picture1);
     const QByteArray bytes2 = picture(picture2);
-    c.exec(QStringLiteral(
-               "INSERT INTO 总题库 (发表号, 试卷号, 排序, 用户号, 表情号, 信誉度, 发表日期, 修改日期, "
-               "位置, 阶段, 类别, 性质, 难度, 答案, 图片, 图片2, 答题秒数, 得分数, 随机数, 问TXT, "
-               "问题, 选A, 选B, 选C, 选D, 选E, 解答, 位图, 位图2) VALUES (?, ?, ?, '单机用户', 100, 1, "
-               "'2026-12-01', '2026-12-01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-               "?, ?)"),
-           {key, samplePaperId, number * 10, field(q, "位置"), field(q, "阶段"), field(q, "类别"),
-            field(q, "性质"), field(q, "难度"), field(q, "答案"), pictureType(picture1),
-            pictureType(picture2), typeSeconds(code), typePoints(code), number / 1000.0,
-            richtext::toPlainText(field(q, "问题")), field(q, "问题"), field(q, "选A"),
-            field(q, "选B"), field(q, "选C"), field(q, "选D"), field(q, "选E"), field(q, "解答"),
-            bytes1.isEmpty() ? QVariant() : QVariant(bytes1),
-            bytes2.isEmpty() ? QVariant() : QVariant(bytes2)});
+    c.exec(
+        QStringLiteral(
+            "INSERT INTO 总题库 (发表号, 试卷号, 排序, 用户号, 表情号, 信誉度, 发表日期, 修改日期, "
+            "位置, 阶段, 类别, 性质, 难度, 答案, 图片, 图片2, 答题秒数, 得分数, 随机数, 问TXT, "
+            "问题, 选A, 选B, 选C, 选D, 选E, 解答, 位图, 位图2) VALUES (?, ?, ?, ?, 100, 1, "
+            "'2026-12-01', '2026-12-01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?)"),
+        {key,
+         field(paper, "编号"),
+         number * 10,
+         field(paper, "用户号"),
+         field(q, "位置"),
+         field(q, "阶段"),
+         field(q, "类别"),
+         field(q, "性质"),
+         field(q, "难度"),
+         field(q, "答案"),
+         pictureType(picture1),
+         pictureType(picture2),
+         typeSeconds(code),
+         typePoints(code),
+         number / 1000.0,
+         richtext::toPlainText(field(q, "问题")),
+         field(q, "问题"),
+         field(q, "选A"),
+         field(q, "选B"),
+         field(q, "选C"),
+         field(q, "选D"),
+         field(q, "选E"),
+         field(q, "解答"),
+         bytes1.isEmpty() ? QVariant() : QVariant(bytes1),
+         bytes2.isEmpty() ? QVariant() : QVariant(bytes2)});
 }
 
 }  // namespace
@@ -99,11 +117,12 @@ void loadSamplePaper(Connection& connection) {
         QJsonDocument::fromJson(readResource(QStringLiteral(":/data/sample/paper.json"))).object();
     const QJsonObject paper = root.value(QStringLiteral("paper")).toObject();
     connection.exec(
-        QStringLiteral("INSERT INTO 试卷库 (编号, 名称, 排序, 用户号, 位置, 阶段, 类别, 难度, 修改否, "
-                       "信誉度, 新建日期, 修改日期, 备注) VALUES (?, ?, 10, '单机用户', ?, ?, ?, ?, 1, "
-                       "1, '2026-12-01', '2026-12-01', ?)"),
-        {samplePaperId, field(paper, "名称"), field(paper, "位置"), field(paper, "阶段"),
-         field(paper, "类别"), field(paper, "难度"), field(paper, "备注")});
+        QStringLiteral(
+            "INSERT INTO 试卷库 (编号, 名称, 排序, 用户号, 位置, 阶段, 类别, 难度, 修改否, "
+            "信誉度, 新建日期, 修改日期, 备注) VALUES (?, ?, 10, ?, ?, ?, ?, ?, 1, "
+            "1, '2026-12-01', '2026-12-01', ?)"),
+        {field(paper, "编号"), field(paper, "名称"), field(paper, "用户号"), field(paper, "位置"),
+         field(paper, "阶段"), field(paper, "类别"), field(paper, "难度"), field(paper, "备注")});
     const QJsonArray questions = root.value(QStringLiteral("questions")).toArray();
     int number = 0;
     for (const auto& q : questions) {
@@ -111,7 +130,7 @@ void loadSamplePaper(Connection& connection) {
         if (!question.contains(QStringLiteral("位置"))) {
             question.insert(QStringLiteral("位置"), field(paper, "位置"));
         }
-        insertQuestion(connection, question, ++number);
+        insertQuestion(connection, paper, question, ++number);
     }
     connection.exec(QStringLiteral(
         "UPDATE 试卷库 SET "
@@ -121,8 +140,10 @@ void loadSamplePaper(Connection& connection) {
         "AND q.性质 IN ('2','3','4','5','6','7')), "
         "多选题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
         "AND q.性质 IN ('8','9','10','11','12','13')), "
-        "填空题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '14'), "
-        "解答题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '15'), "
+        "填空题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = "
+        "'14'), "
+        "解答题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = "
+        "'15'), "
         "总题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号), "
         "未审题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.信誉度 < 5), "
         "图片题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "

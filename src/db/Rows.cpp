@@ -75,6 +75,8 @@ QString dateTimeText(const QDateTime& value) {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString dateText(const QDate& value) { return value.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateText(const QDate& value) {
+    return value.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 }  // namespace db

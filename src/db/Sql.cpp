@@ -9,8 +9,7 @@ QString quote(const QString& value) {
 }
 
 QString likePrefix(const QString& column, const QString& value) {
-    const bool needsEscape =
-        value.contains(u'%') || value.contains(u'_') || value.contains(u'\\');
+    const bool needsEscape = value.contains(u'%') || value.contains(u'_') || value.contains(u'\\');
     if (!needsEscape) {
         return column + QStringLiteral(" like ") + quote(value + u'%');
     }

@@ -113,9 +113,9 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, column));
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                sqlite3_column_bytes(stmt, column)));
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                  sqlite3_column_bytes(stmt, column)));
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(stmt, column);
             const int size = sqlite3_column_bytes(stmt, column);
@@ -136,7 +136,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
     const QByteArray utf8 = path.toUtf8();
     if (sqlite3_open_v2(utf8.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const QString message = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_))
-                                                : QStringLiteral("out of memory");
+                                               : QStringLiteral("out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
         throw Error(QStringLiteral("cannot open %1: %2").arg(path, message));
@@ -145,9 +145,13 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
     setTimeoutSeconds(15);
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close_v2(db_);
+}
 
-void SqliteConnection::setTimeoutSeconds(int seconds) { sqlite3_busy_timeout(db_, seconds * 1000); }
+void SqliteConnection::setTimeoutSeconds(int seconds) {
+    sqlite3_busy_timeout(db_, seconds * 1000);
+}
 
 void SqliteConnection::fail(const QString& what) const {
     throw Error(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)));

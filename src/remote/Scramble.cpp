@@ -14,7 +14,8 @@ const QString nulMarker = QStringLiteral("жΞN∮yж");
 // every platform, which is all the scrambling needs.
 class KeyedGenerator {
 public:
-    explicit KeyedGenerator(int key) : state_(static_cast<std::uint32_t>(-static_cast<std::int64_t>(key)) & mask) {}
+    explicit KeyedGenerator(int key)
+        : state_(static_cast<std::uint32_t>(-static_cast<std::int64_t>(key)) & mask) {}
     double next() {
         state_ = (state_ * 1140671485u + 12820163u) & mask;
         return static_cast<double>(state_) / 16777216.0;

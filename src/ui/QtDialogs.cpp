@@ -15,7 +15,9 @@ QString titleOr(const QString& title) {
     return title.isEmpty() ? app::applicationTitle() : title;
 }
 
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
 
 }  // namespace
 
@@ -30,8 +32,8 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title) {
 
 bool QtDialogs::askText(const QString& prompt, QString& answer, const QString& title) {
     bool ok = false;
-    const QString typed =
-        QInputDialog::getText(parentWindow(), titleOr(title), prompt, QLineEdit::Normal, answer, &ok);
+    const QString typed = QInputDialog::getText(parentWindow(), titleOr(title), prompt,
+                                                QLineEdit::Normal, answer, &ok);
     if (ok) {
         answer = typed;
     }
@@ -46,7 +48,9 @@ QString QtDialogs::chooseSaveFile(const QString& caption, const QString& filter)
     return QFileDialog::getSaveFileName(parentWindow(), caption, QString(), filter);
 }
 
-void QtDialogs::beep() { QApplication::beep(); }
+void QtDialogs::beep() {
+    QApplication::beep();
+}
 
 void QtDialogs::busy(bool on) {
     if (on) {

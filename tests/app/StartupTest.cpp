@@ -26,7 +26,8 @@ app::StartResult start(TestEnv& env) {
     return app::startProgram(env.ctx, env.dir.path(), instance);
 }
 
-const QString brokenMessageStart = QStringLiteral("程序目录下的数据库文件已损坏或缺少安装环境?\n请检查《");
+const QString brokenMessageStart =
+    QStringLiteral("程序目录下的数据库文件已损坏或缺少安装环境?\n请检查《");
 
 }  // namespace
 
@@ -94,8 +95,8 @@ TEST(Startup, UnusableDatabaseShowsTheMessageAndLeavesTheFileAlone) {
         const QByteArray before = fileHash(path);
         EXPECT_EQ(start(env), app::StartResult::DatabaseUnusable) << c.name;
         ASSERT_EQ(env.dialogs.shown.size(), 1) << c.name;
-        EXPECT_EQ(env.dialogs.last(), brokenMessageStart + path +
-                                          QStringLiteral("》文件，或重新安装此软件！"))
+        EXPECT_EQ(env.dialogs.last(),
+                  brokenMessageStart + path + QStringLiteral("》文件，或重新安装此软件！"))
             << c.name;
         env.ctx.closeConnections();
         EXPECT_EQ(fileHash(path), before) << c.name;

@@ -9,7 +9,8 @@ TEST(Text, IsSetComparesAboveOneSpace) {
     EXPECT_FALSE(text::isSet(QString()));
     EXPECT_FALSE(text::isSet(QStringLiteral(" ")));
     EXPECT_FALSE(text::isSet(QStringLiteral("\tabc")));
-    EXPECT_FALSE(text::isSet(QStringLiteral(" x"), QStringLiteral("  ")));
+    EXPECT_FALSE(text::isSet(QStringLiteral(" "), QStringLiteral("  ")));
+    EXPECT_TRUE(text::isSet(QStringLiteral(" x"), QStringLiteral("  ")));
 }
 
 TEST(Text, TrimRemovesSpacesOnly) {

@@ -12,8 +12,9 @@ namespace {
 std::unique_ptr<db::SqliteConnection> memory() {
     auto c = std::make_unique<db::SqliteConnection>(QStringLiteral(":memory:"),
                                                     db::SqliteConnection::OpenMode::Create);
-    c->execScript(QStringLiteral("CREATE TABLE t (k TEXT COLLATE NOCASE PRIMARY KEY, n INTEGER, "
-                                 "r REAL, b BLOB);"));
+    c->execScript(
+        QStringLiteral("CREATE TABLE t (k TEXT COLLATE NOCASE PRIMARY KEY, n INTEGER, "
+                       "r REAL, b BLOB);"));
     return c;
 }
 
@@ -107,7 +108,8 @@ TEST(LocalDatabase, PasswordIsCheckedAgainstTheStoredHash) {
     EXPECT_FALSE(db::local::passwordMatches(c, QString()));
     // The hash is salted and no clear text is kept.
     const QString stored =
-        c.scalar(QStringLiteral("SELECT value FROM lanvik_meta WHERE name = 'password'")).toString();
+        c.scalar(QStringLiteral("SELECT value FROM lanvik_meta WHERE name = 'password'"))
+            .toString();
     EXPECT_FALSE(stored.contains(QStringLiteral("Hbv20587")));
     EXPECT_THROW(db::local::createDatabase(path, QStringLiteral("x")), db::Error);
 }

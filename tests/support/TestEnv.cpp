@@ -28,4 +28,6 @@ qint64 TestEnv::exec(const QString& sql, const db::Params& params) {
     return db()->exec(sql, params);
 }
 
-QString samplePaperId() { return QStringLiteral("单机用户K26C1D01"); }
+QString samplePaperId() {
+    return QStringLiteral("QorK26C1801");
+}

@@ -11,7 +11,8 @@
 namespace admin {
 
 int initDb(const QStringList& args) {
-    const QStringList positional = QStringList(args).filter(QRegularExpression(QStringLiteral("^[^-]")));
+    const QStringList positional =
+        QStringList(args).filter(QRegularExpression(QStringLiteral("^[^-]")));
     if (positional.size() != 1) {
         err(QStringLiteral("usage: lanvik-admin init-db DIR [--if-missing]"));
         return 2;
