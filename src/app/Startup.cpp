@@ -113,12 +113,23 @@ void resetProgramState(Context& ctx) {
 }
 
 void loadListTables(Context& ctx) {
+    // One reading per table gives both the count and the rows.
     for (const ListKind kind : allListKinds) {
         ListTable& table = ctx.state.list(kind);
-        table.resize(
-            records::CountListRows(ctx, ctx.state.DatabasePath, kind, ctx.state.DatabasePassword));
-        records::LoadListTable(ctx, ctx.state.DatabasePath, kind, ctx.state.DatabasePassword,
-                               table);
+        try {
+            const db::Rows rows =
+                ctx.openLocal()->query(QStringLiteral("select * from ") + listTableName(kind) +
+                                       QStringLiteral(" where ( 用否 = true ) order by 排序 "));
+            table.resize(rows.size());
+            for (int i = 0; i < rows.size(); ++i) {
+                table.Codes[i] = rows.text(i, QStringLiteral("编号"));
+                table.Names[i] = rows.text(i, QStringLiteral("名称"));
+                table.Parents[i] = rows.text(i, QStringLiteral("父关联"));
+                table.ChildCounts[i] = static_cast<long>(rows.integer(i, QStringLiteral("子计数")));
+            }
+        } catch (const db::Error&) {
+            table.resize(1);
+        }
     }
 }
 

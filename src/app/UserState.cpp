@@ -50,13 +50,18 @@ void copyUserRow(Context& ctx, const db::Rows& r) {
     }
 }
 
+// A filter that is not set has no name; only set codes are looked up.
+QString filterName(Context& ctx, ListKind list, const QString& code) {
+    return text::isSet(code) ? records::ListName(ctx, list, code) : QString();
+}
+
 void lookUpFilterNames(Context& ctx) {
     CurrentUserRecord& u = ctx.state.CurrentUser;
-    u.LocationName = records::ListName(ctx, ListKind::Location, u.LocationFilter);
-    u.StageName = records::ListName(ctx, ListKind::Stage, u.StageFilter);
-    u.CategoryName = records::ListName(ctx, ListKind::Category, u.CategoryFilter);
-    u.TypeName = records::ListName(ctx, ListKind::Type, u.TypeFilter);
-    u.DifficultyName = records::ListName(ctx, ListKind::Difficulty, u.DifficultyFilter);
+    u.LocationName = filterName(ctx, ListKind::Location, u.LocationFilter);
+    u.StageName = filterName(ctx, ListKind::Stage, u.StageFilter);
+    u.CategoryName = filterName(ctx, ListKind::Category, u.CategoryFilter);
+    u.TypeName = filterName(ctx, ListKind::Type, u.TypeFilter);
+    u.DifficultyName = filterName(ctx, ListKind::Difficulty, u.DifficultyFilter);
 }
 
 void copyPaperRow(Context& ctx, const db::Rows& r) {

@@ -5,15 +5,16 @@
 namespace db {
 
 Rows::Rows(QStringList columns, QList<QVariantList> rows)
-    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    : columns_(std::move(columns)), rows_(std::move(rows)) {
+    index_.reserve(columns_.size());
+    for (int i = static_cast<int>(columns_.size()) - 1; i >= 0; --i) {
+        index_.insert(columns_.at(i).toLower(), i);  // the first of equal names wins
+    }
+}
 
 int Rows::columnIndex(const QString& name) const {
-    for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_.at(i).compare(name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    const auto found = index_.constFind(name.toLower());
+    return found == index_.constEnd() ? -1 : found.value();
 }
 
 QVariant Rows::value(int row, const QString& column) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,7 @@ public:
 
 private:
     QStringList columns_;
+    QHash<QString, int> index_;  // lower-case name -> column
     QList<QVariantList> rows_;
 };
 

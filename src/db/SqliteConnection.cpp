@@ -5,26 +5,64 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QHash>
 #include <QDateTime>
 
 namespace db {
 
+// Prepared statements by text: the same statements run again and again, and preparing
+// costs more than running a small one.
+class StatementCache {
+public:
+    ~StatementCache() { clear(); }
+    sqlite3_stmt* take(const QString& sql) { return statements_.take(sql); }
+    void give(const QString& sql, sqlite3_stmt* stmt) {
+        if (statements_.size() >= limit) {
+            clear();
+        }
+        if (sqlite3_stmt* old = statements_.value(sql); old != nullptr && old != stmt) {
+            sqlite3_finalize(old);
+        }
+        statements_.insert(sql, stmt);
+    }
+    void clear() {
+        for (sqlite3_stmt* stmt : std::as_const(statements_)) {
+            sqlite3_finalize(stmt);
+        }
+        statements_.clear();
+    }
+
+private:
+    static constexpr qsizetype limit = 128;
+    QHash<QString, sqlite3_stmt*> statements_;
+};
+
 namespace {
 
-// Keeps a prepared statement for exactly one run.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql) : db_(db) {
+    // Borrows a prepared statement from the connection's cache, or prepares a new one.
+    Statement(sqlite3* db, StatementCache& cache, const QString& sql)
+        : db_(db), cache_(cache), sql_(sql) {
+        stmt_ = cache_.take(sql);
+        if (stmt_ != nullptr) {
+            return;
+        }
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in: ") + sql);
         }
         if (stmt_ == nullptr) {
             throw Error(QStringLiteral("empty statement: ") + sql);
         }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // Hands the statement back, reset, for the next run of the same text.
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        cache_.give(sql_, stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -103,6 +141,8 @@ private:
     }
 
     sqlite3* db_;
+    StatementCache& cache_;
+    QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -128,7 +168,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path) {
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
+    : path_(path), cache_(std::make_unique<StatementCache>()) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create) {
         flags |= SQLITE_OPEN_CREATE;
@@ -158,7 +199,7 @@ void SqliteConnection::fail(const QString& what) const {
 }
 
 Rows SqliteConnection::queryNative(const QString& sql, const Params& params) {
-    Statement stmt(db_, sql);
+    Statement stmt(db_, *cache_, sql);
     stmt.bind(params);
     const int columns = sqlite3_column_count(stmt.get());
     QStringList names;
@@ -179,7 +220,7 @@ Rows SqliteConnection::queryNative(const QString& sql, const Params& params) {
 }
 
 qint64 SqliteConnection::execNative(const QString& sql, const Params& params) {
-    Statement stmt(db_, sql);
+    Statement stmt(db_, *cache_, sql);
     stmt.bind(params);
     while (stmt.step() == SQLITE_ROW) {
     }
@@ -187,6 +228,8 @@ qint64 SqliteConnection::execNative(const QString& sql, const Params& params) {
 }
 
 void SqliteConnection::execScript(const QString& sql) {
+    // Schema changes make cached statements stale.
+    cache_->clear();
     char* error = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error != nullptr ? error : "unknown error");

@@ -4,6 +4,12 @@
 
 struct sqlite3;
 
+#include <memory>
+
+namespace db {
+class StatementCache;
+}
+
 namespace db {
 
 class SqliteConnection final : public Connection {
@@ -30,6 +36,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    std::unique_ptr<StatementCache> cache_;
 };
 
 }  // namespace db

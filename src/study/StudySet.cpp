@@ -1,0 +1,244 @@
+#include "study/StudySet.h"
+
+#include "app/Text.h"
+#include "app/UserState.h"
+#include "db/Error.h"
+#include "db/Sql.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace study {
+
+namespace {
+
+constexpr int kCommandTimeoutSeconds = 15;
+
+const QString kAnd = QStringLiteral(" And ");
+const QString kPictureTest = QStringLiteral("(图片 > ' ' or 图片2 > ' ')");
+
+// The difficulty, stage and category terms, in that order, for the filters that are set.
+QString FilterTerms(const Context& ctx) {
+    const app::CurrentUserRecord& user = ctx.state.CurrentUser;
+    const std::pair<QString, QString> filters[] = {
+        {QStringLiteral("难度"), user.DifficultyFilter},
+        {QStringLiteral("阶段"), user.StageFilter},
+        {QStringLiteral("类别"), user.CategoryFilter},
+    };
+    QStringList terms;
+    for (const auto& [column, raw] : filters) {
+        const QString value = text::trimSpaces(raw);
+        if (text::isSet(value)) {
+            terms << db::sql::likePrefix(column, value);
+        }
+    }
+    return terms.join(kAnd);
+}
+
+QString Wrapped(const QString& condition) {
+    return QStringLiteral(" Where ( ") + condition + QStringLiteral(" ) ");
+}
+
+// A uniform key in [0, 1). SQLite's random() is a 64-bit integer: its low 53 bits over 2^53
+// are exact in a double, so the value never rounds up to 1 and ties are rare even over a
+// large bank.
+QString RandomKeyExpression(db::Backend backend) {
+    return backend == db::Backend::Postgres
+               ? QStringLiteral("random()")
+               : QStringLiteral("((random() & 9007199254740991) / 9007199254740992.0)");
+}
+
+long CountOn(Context& ctx, const QString& sql) {
+    const db::ConnectionPtr connection = ctx.openLocal();
+    connection->setTimeoutSeconds(kCommandTimeoutSeconds);
+    return static_cast<long>(connection->count(sql));
+}
+
+// The name of `code` in a list table, found by exact match; "" for a code without an entry,
+// so an unknown code shows as an empty name rather than a wrong one.
+QString ListNameOf(const Context& ctx, app::ListKind kind, const QString& code) {
+    const app::ListTable& list = ctx.state.list(kind);
+    const qsizetype last = std::min<qsizetype>(list.Count, list.Codes.size() - 1);
+    for (qsizetype i = 1; i <= last && i < list.Names.size(); ++i) {
+        if (list.Codes.at(i) == code) {
+            return list.Names.at(i);
+        }
+    }
+    return {};
+}
+
+QString StagePart(const Context& ctx, StudyMode mode, const QString& stage) {
+    if (mode == StudyMode::Sequential) {
+        return QStringLiteral("按设定的｛学习阶段｝学习");
+    }
+    return QStringLiteral("学习阶段为：[") + ListNameOf(ctx, app::ListKind::Stage, stage) +
+           QStringLiteral("]");
+}
+
+QString CategoryPart(const Context& ctx, const QString& category) {
+    return QStringLiteral("专业类别为：[") + ListNameOf(ctx, app::ListKind::Category, category) +
+           QStringLiteral("]");
+}
+
+// Restores the normal pointer however the start ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(app::Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.busy(true); }
+    ~BusyPointer() { dialogs_.busy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    app::Dialogs& dialogs_;
+};
+
+}  // namespace
+
+QString FilterCondition(const Context& ctx) {
+    const QString paperId = text::trimSpaces(ctx.state.CurrentUser.PaperId);
+    if (text::isSet(paperId)) {
+        return QStringLiteral(" 试卷号 = ") + db::sql::quote(paperId);
+    }
+    return FilterTerms(ctx);
+}
+
+QString WhereClause(const Context& ctx) {
+    const QString condition = FilterCondition(ctx);
+    return text::isSet(condition) ? Wrapped(condition) : QString();
+}
+
+QString OrderClause(const QString& mode) {
+    static const std::tuple<QString, QString, QString> orders[] = {
+        {QStringLiteral("顺序"), QStringLiteral("1"), QStringLiteral("试卷号, 排序, 发表号")},
+        {QStringLiteral("题型"), QStringLiteral("2"), QStringLiteral("性质, 排序")},
+        {QStringLiteral("难点"), QStringLiteral("3"),
+         QStringLiteral("答对数, 答题数 Desc, 试卷号 Desc, 排序")},
+        {QStringLiteral("陌生"), QStringLiteral("4"), QStringLiteral("答题数, 答对数")},
+        {QStringLiteral("用户"), QStringLiteral("5"), QStringLiteral("发表号 Asc")},
+        {QStringLiteral("随机"), QStringLiteral("6"), QStringLiteral("随机数 Asc")},
+        {QStringLiteral("任意"), QStringLiteral("7"), QStringLiteral("Rnd(排序)")},
+    };
+    for (const auto& [word, digit, columns] : orders) {
+        if (mode == word || mode == digit) {
+            return QStringLiteral(" Order by ") + columns + QStringLiteral(" ");
+        }
+    }
+    return {};
+}
+
+long CountRecords(Context& ctx, const QString& sql) {
+    try {
+        return CountOn(ctx, sql);
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+long RefreshRandomKeysOn(db::Connection& connection, const QString& where) {
+    // One statement over the whole selection: the engine draws the keys itself, which costs
+    // next to nothing beyond the bare update, however large the set.
+    const QString update = QStringLiteral("Update 总题库 Set 随机数 = ") +
+                           RandomKeyExpression(connection.backend()) + u' ' + where;
+    if (connection.inTransaction()) {
+        return static_cast<long>(connection.exec(update));
+    }
+    db::Transaction transaction(connection);
+    const qint64 changed = connection.exec(update);
+    transaction.commit();
+    return static_cast<long>(changed);
+}
+
+long RefreshRandomKeys(Context& ctx, const QString& where) {
+    try {
+        const db::ConnectionPtr connection = ctx.openLocal();
+        connection->setTimeoutSeconds(kCommandTimeoutSeconds);
+        return RefreshRandomKeysOn(*connection, where);
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+FilterStats FilterStatistics(Context& ctx) {
+    const QString condition = FilterTerms(ctx);
+    const bool filtered = text::isSet(condition);
+    const QString plain = filtered ? Wrapped(condition) : QString();
+    const QString pictures = filtered ? Wrapped(condition + kAnd + kPictureTest)
+                                      : QStringLiteral(" Where ") + kPictureTest + u' ';
+    const QString select = QStringLiteral("Select 发表号 From 总题库 ");
+    FilterStats stats;
+    try {
+        stats.total = CountOn(ctx, select + plain);
+        stats.withPictures = CountOn(ctx, select + pictures);
+    } catch (const db::Error&) {
+        return {};
+    }
+    return stats;
+}
+
+QString StudyColumns() {
+    return QStringLiteral(
+        " 用户号,表情号,信誉度,位置,阶段,类别,性质,难度,排序,发表号,试卷号,问题,选A,选B,选C,选D,"
+        "选E,图片,答案,解答,图片2,虚拟金,答对数,答题数,得分数,下载数 ");
+}
+
+QString ModeWord(StudyMode mode) {
+    switch (mode) {
+        case StudyMode::Sequential:
+            return QStringLiteral("顺序");
+        case StudyMode::Difficult:
+            return QStringLiteral("难点");
+        case StudyMode::Random:
+            return QStringLiteral("随机");
+    }
+    return {};
+}
+
+QString ModeLabel(StudyMode mode) {
+    return ModeWord(mode) + QStringLiteral("学习  ---  ");
+}
+
+QString SelectionDescription(Context& ctx, StudyMode mode) {
+    const QString paperId = text::trimSpaces(ctx.state.CurrentUser.PaperId);
+    if (text::isSet(paperId)) {
+        app::LoadCurrentPaper(ctx, paperId);
+        return ctx.state.CurrentPaper.Name;
+    }
+    const QString stage = text::trimSpaces(ctx.state.CurrentUser.StageFilter);
+    const QString category = text::trimSpaces(ctx.state.CurrentUser.CategoryFilter);
+    QStringList parts;
+    if (text::isSet(stage)) {
+        parts << StagePart(ctx, mode, stage);
+    }
+    if (text::isSet(category)) {
+        parts << CategoryPart(ctx, category);
+    }
+    return parts.isEmpty() ? QStringLiteral("综合学习本地数据库中的相关试题")
+                           : parts.join(QStringLiteral(" + "));
+}
+
+StudyStart prepareStudy(Context& ctx, StudyMode mode) {
+    StudyStart start;
+    {
+        const BusyPointer busy(ctx.dialogs);
+        const QString where = WhereClause(ctx);
+        ctx.state.StudySql = QStringLiteral("Select ") + StudyColumns() +
+                             QStringLiteral(" From 总题库") + u' ' + where + u' ' +
+                             OrderClause(ModeWord(mode));
+        if (mode == StudyMode::Random) {
+            RefreshRandomKeys(ctx, where);
+        }
+        ctx.state.StudyCaption = ModeLabel(mode) + SelectionDescription(ctx, mode);
+        start.count = CountRecords(ctx, ctx.state.StudySql);
+    }
+    start.ready = start.count >= 1;
+    if (!start.ready) {
+        ctx.dialogs.message(QStringLiteral(
+            "按你当前设定的选择条件，本地数据库中无对应记录，请重新设置你的选择条件！"));
+    }
+    return start;
+}
+
+}  // namespace study

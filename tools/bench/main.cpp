@@ -1,0 +1,319 @@
+// Times the heavy operations on a synthetic bank against the bare SQL that gives the same
+// result in the same process, and prints "name ours bare ratio".
+#include "app/Context.h"
+#include "app/Startup.h"
+#include "app/UserState.h"
+#include "db/NewDatabase.h"
+#include "db/RecordAccess.h"
+#include "db/SqliteConnection.h"
+#include "db/SyntheticBank.h"
+#include "editing/PictureStore.h"
+#include "study/StudySet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class SilentDialogs final : public app::Dialogs {
+public:
+    void message(const QString&, const QString&) override {}
+    bool askYesNo(const QString&, const QString&) override { return true; }
+    bool askText(const QString&, QString&, const QString&) override { return false; }
+    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    void beep() override {}
+    void busy(bool) override {}
+};
+
+struct Options {
+    int questions = 100000;
+    int repeat = 5;
+    QString only;  // run just this benchmark
+};
+
+// Best of `repeat` runs, in milliseconds; `prepare` runs untimed before each run.
+double timeBest(int repeat, const std::function<void()>& prepare,
+                const std::function<void()>& run) {
+    double best = 1e300;
+    for (int i = 0; i < repeat; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void report(const char* name, double ours, double bare) {
+    std::printf("%-22s %10.2f %10.2f %6.2f\n", name, ours, bare, bare > 0 ? ours / bare : 0.0);
+    std::fflush(stdout);
+}
+
+class Bench {
+public:
+    Bench(const QString& dir, const Options& options)
+        : dir_(dir), options_(options), ctx_(app::Settings{}, dialogs_, clock_) {
+        ctx_.setAppDir(dir);
+        app::SingleInstance instance(dir);
+        app::startProgram(ctx_, dir, instance);
+        raw_ = std::make_unique<db::SqliteConnection>(ctx_.state.DatabasePath,
+                                                      db::SqliteConnection::OpenMode::ExistingOnly);
+    }
+
+    void run() {
+        std::printf("%-22s %10s %10s %6s\n", "name", "ours_ms", "bare_ms", "ratio");
+        const std::pair<const char*, void (Bench::*)()> all[] = {
+            {"startup-state", &Bench::startupState},
+            {"filter-statistics", &Bench::filterStatistics},
+            {"refresh-random-keys", &Bench::refreshRandomKeys},
+            {"random-study-start", &Bench::randomStudy},
+            {"recount-all-papers", &Bench::recountAllPapers},
+            {"adopt-standalone", &Bench::adoptStandaloneRecords},
+            {"picture-20MiB", &Bench::picture20MiB},
+        };
+        for (const auto& [name, bench] : all) {
+            if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
+                (this->*bench)();
+            }
+        }
+    }
+
+private:
+    db::Rows bare(const QString& sql) { return raw_->queryNative(sql, {}); }
+    void bareExec(const QString& sql, const db::Params& params = {}) {
+        raw_->execNative(sql, params);
+    }
+    int repeat() const { return options_.repeat; }
+
+    void startupState() {
+        const double ours = timeBest(
+            repeat(), [] {},
+            [this] {
+                app::resetProgramState(ctx_);
+                app::LoadUser(ctx_, QStringLiteral("单机用户"));
+                app::LoadVersionInfo(ctx_);
+                app::loadListTables(ctx_);
+                records::LoadPaperList(ctx_);
+            });
+        const double plain = timeBest(
+            repeat(), [] {},
+            [this] {
+                bare(QStringLiteral("SELECT * FROM 用户表 WHERE 用户号 = '单机用户'"));
+                bare(
+                    QStringLiteral("SELECT * FROM 试卷库 WHERE 编号 = (SELECT 试卷号 FROM 用户表 "
+                                   "WHERE 用户号 = '单机用户')"));
+                bare(QStringLiteral("SELECT * FROM 版本表 WHERE 软件ID = 'QorTiKu100'"));
+                for (const auto kind : app::allListKinds) {
+                    bare(QStringLiteral("SELECT * FROM ") + app::listTableName(kind) +
+                         QStringLiteral(" WHERE 用否 = 1 ORDER BY 排序"));
+                }
+                bare(QStringLiteral("SELECT 编号, 名称, 总题数 FROM 试卷库 ORDER BY 排序"));
+            });
+        report("startup-state", ours, plain);
+    }
+
+    void filterStatistics() {
+        ctx_.state.CurrentUser.DifficultyFilter = QStringLiteral("3");
+        ctx_.state.CurrentUser.StageFilter = QStringLiteral("2");
+        const double ours = timeBest(
+            repeat(), [] {}, [this] { study::FilterStatistics(ctx_); });
+        const double plain = timeBest(
+            repeat(), [] {},
+            [this] {
+                bare(QStringLiteral(
+                    "SELECT COUNT(*) FROM 总题库 WHERE 难度 LIKE '3%' AND 阶段 LIKE '2%'"));
+                bare(QStringLiteral(
+                    "SELECT COUNT(*) FROM 总题库 WHERE 难度 LIKE '3%' AND 阶段 LIKE '2%' "
+                    "AND (图片 > ' ' OR 图片2 > ' ')"));
+            });
+        ctx_.state.CurrentUser.DifficultyFilter.clear();
+        ctx_.state.CurrentUser.StageFilter.clear();
+        report("filter-statistics", ours, plain);
+    }
+
+    QString bareRandomUpdate() const {
+        return QStringLiteral(
+            "UPDATE 总题库 SET 随机数 = (random() / 18446744073709551616.0 + 0.5)");
+    }
+
+    void refreshRandomKeys() {
+        const double ours = timeBest(
+            repeat(), [] {}, [this] { study::RefreshRandomKeys(ctx_, QString()); });
+        const double plain = timeBest(
+            repeat(), [] {},
+            [this] {
+                raw_->begin();
+                bareExec(bareRandomUpdate());
+                raw_->commit();
+            });
+        report("refresh-random-keys", ours, plain);
+    }
+
+    void randomStudy() {
+        ctx_.state.CurrentUser.PaperId.clear();
+        const double ours = timeBest(
+            repeat(), [] {}, [this] { study::prepareStudy(ctx_, study::StudyMode::Random); });
+        const double plain = timeBest(
+            repeat(), [] {},
+            [this] {
+                raw_->begin();
+                bareExec(bareRandomUpdate());
+                raw_->commit();
+                bare(QStringLiteral("SELECT COUNT(*) FROM 总题库"));
+            });
+        report("random-study-start", ours, plain);
+    }
+
+    void recountAllPapers() {
+        const double ours = timeBest(
+            repeat(), [] {}, [this] { records::RecountAllPapers(ctx_); });
+        const double plain = timeBest(
+            repeat(), [] {},
+            [this] {
+                raw_->begin();
+                bareExec(QStringLiteral(
+                    "UPDATE 试卷库 SET 知识题数 = c.k, 判断题数 = c.t, 单选题数 = c.s, 多选题数 = "
+                    "c.m, "
+                    "填空题数 = c.b, 解答题数 = c.a, 总题数 = c.n, 未审题数 = c.u, 图片题数 = c.p "
+                    "FROM ("
+                    "SELECT 试卷号 AS id, SUM(性质 = '0') AS k, SUM(性质 = '1') AS t, "
+                    "SUM(性质 IN ('2','3','4','5','6','7')) AS s, "
+                    "SUM(性质 IN ('8','9','10','11','12','13')) AS m, SUM(性质 = '14') AS b, "
+                    "SUM(性质 = '15') AS a, COUNT(*) AS n, SUM(信誉度 < 5) AS u, "
+                    "SUM(图片 > ' ' OR 图片2 > ' ') AS p FROM 总题库 GROUP BY 试卷号) AS c "
+                    "WHERE 试卷库.编号 = c.id"));
+                raw_->commit();
+            });
+        report("recount-all-papers", ours, plain);
+    }
+
+    // Adoption changes the bank, so each run starts from a copy of the untouched file.
+    void adoptStandaloneRecords() {
+        const QString path = ctx_.state.DatabasePath;
+        const QString pristine = dir_ + QStringLiteral("/pristine.mdb");
+        ctx_.closeConnections();
+        raw_.reset();
+        {
+            db::SqliteConnection c(path, db::SqliteConnection::OpenMode::ExistingOnly);
+            c.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        }
+        QFile::remove(pristine);
+        QFile::copy(path, pristine);
+        const auto restore = [&] {
+            ctx_.closeConnections();
+            raw_.reset();
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            QFile::copy(pristine, path);
+            raw_ = std::make_unique<db::SqliteConnection>(
+                path, db::SqliteConnection::OpenMode::ExistingOnly);
+            ctx_.openLocal();  // the password check belongs to start-up, not to the operation
+        };
+        const double ours = timeBest(repeat(), restore, [this] {
+            records::AdoptStandaloneRecords(ctx_, QStringLiteral("li"));
+        });
+        const double plain = timeBest(repeat(), restore, [this] {
+            raw_->begin();
+            bareExec(QStringLiteral("UPDATE 试卷库 SET 用户号 = 'li' WHERE 用户号 = '单机用户'"));
+            bareExec(
+                QStringLiteral("UPDATE 试卷库 SET 编号 = replace(编号, '单机用户', 'li') WHERE "
+                               "编号 LIKE '单机用户%'"));
+            bareExec(QStringLiteral("UPDATE 总题库 SET 用户号 = 'li' WHERE 用户号 = '单机用户'"));
+            bareExec(
+                QStringLiteral("UPDATE 总题库 SET 试卷号 = replace(试卷号, '单机用户', 'li') WHERE "
+                               "试卷号 LIKE '单机用户%'"));
+            bareExec(
+                QStringLiteral("UPDATE 总题库 SET 发表号 = replace(发表号, '单机用户', 'li') WHERE "
+                               "发表号 LIKE '单机用户%'"));
+            bareExec(
+                QStringLiteral("UPDATE 用户表 SET 试卷号 = replace(试卷号, '单机用户', 'li') WHERE "
+                               "试卷号 LIKE '单机用户%'"));
+            raw_->commit();
+        });
+        restore();
+        QFile::remove(pristine);
+        report("adopt-standalone", ours, plain);
+    }
+
+    void picture20MiB() {
+        const QString source = dir_ + QStringLiteral("/big.jpg");
+        const QString target = dir_ + QStringLiteral("/big-out.jpg");
+        {
+            QFile f(source);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(20 * 1024 * 1024, 'x'));
+        }
+        const QString id =
+            bare(QStringLiteral("SELECT 发表号 FROM 总题库 LIMIT 1")).value(0, 0).toString();
+        const double ours = timeBest(
+            repeat(), [] {},
+            [&] {
+                editing::StorePictureFile(ctx_, id, source, 1);
+                editing::LoadPictureFile(ctx_, id, target, 1);
+            });
+        const double plain = timeBest(
+            repeat(), [] {},
+            [&] {
+                QFile in(source);
+                in.open(QIODevice::ReadOnly);
+                bareExec(QStringLiteral("UPDATE 总题库 SET 位图 = ? WHERE 发表号 = ?"),
+                         {in.readAll(), id});
+                const QByteArray bytes =
+                    bare(QStringLiteral("SELECT 位图 FROM 总题库 WHERE 发表号 = '") + id + u'\'')
+                        .value(0, 0)
+                        .toByteArray();
+                QFile out(target);
+                out.open(QIODevice::WriteOnly);
+                out.write(bytes);
+            });
+        report("picture-20MiB", ours, plain);
+    }
+
+    QString dir_;
+    Options options_;
+    SilentDialogs dialogs_;
+    app::SystemClock clock_;
+    app::Context ctx_;
+    std::unique_ptr<db::SqliteConnection> raw_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    Options options;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QStringLiteral("--questions")) {
+            options.questions = args.at(i + 1).toInt();
+        } else if (args.at(i) == QStringLiteral("--repeat")) {
+            options.repeat = args.at(i + 1).toInt();
+        } else if (args.at(i) == QStringLiteral("--only")) {
+            options.only = args.at(i + 1);
+        }
+    }
+    QTemporaryDir dir;
+    const app::Settings settings;
+    db::local::initDatabaseFolder(dir.path(), settings.databasePassword);
+    {
+        db::SqliteConnection c(dir.filePath(QStringLiteral("Marnel.mdb")),
+                               db::SqliteConnection::OpenMode::ExistingOnly);
+        db::local::SyntheticBankOptions bank;
+        bank.questions = options.questions;
+        db::local::addSyntheticBank(c, bank);
+    }
+    std::printf("bank: %d questions\n", options.questions);
+    Bench(dir.path(), options).run();
+    return 0;
+}
