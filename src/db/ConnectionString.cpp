@@ -13,9 +13,13 @@ ConnectionString::ConnectionString(const QString& text) {
     }
 }
 
-QString ConnectionString::value(const QString& key) const { return parts_.value(key.toLower()); }
+QString ConnectionString::value(const QString& key) const {
+    return parts_.value(key.toLower());
+}
 
-bool ConnectionString::has(const QString& key) const { return parts_.contains(key.toLower()); }
+bool ConnectionString::has(const QString& key) const {
+    return parts_.contains(key.toLower());
+}
 
 QString localConnectionString(const QString& databasePath, const QString& password) {
     return QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq=") + databasePath +
