@@ -27,7 +27,8 @@ QDateTime PaperReviewDate(Context& ctx, const QString& paperId);
 // The display name of a code: "" without a row, " " for a row without a name.
 QString ListName(Context& ctx, ListKind list, const QString& code);
 
-// `table` is 总题库 or 考题库; `where` a condition text ("Where ( … )") or blank.
+// `table` is a table with answer statistics (总题库); `where` a condition text
+// ("Where ( … )") or blank. False when the selection is empty.
 bool ClearAnswerStats(Context& ctx, const QString& table, const QString& where);
 
 // Rows in use (用否 = true); 0 on any error.

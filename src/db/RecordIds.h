@@ -20,7 +20,7 @@ QString NewPaperId(app::Context& ctx, const QString& userId);
 QString NewQuestionId(app::Context& ctx, const QString& userId, const QString& paperId);
 QString NewFallbackQuestionId(app::Context& ctx, const QString& userId);
 // The key a new question of `paperId` gets: a paper key, else a fallback key, until one is
-// free in 总题库.
+// free in 总题库. "" only when no free key turns up for a few seconds (the clock stands).
 QString ObtainQuestionKey(app::Context& ctx, const QString& paperId);
 
 }  // namespace records

@@ -135,7 +135,7 @@ TEST_F(PictureStoreTest, ReadPictureFileGivesTheBytesOrNothing) {
     EXPECT_EQ(bytes, QByteArray("unchanged"));
     EXPECT_TRUE(env.dialogs.shown.isEmpty());
 
-    const QByteArray data("\x00\x01\r\n\x1a\xff picture", 16);
+    const QByteArray data("\x00\x01\r\n\x1a\xff picture", 14);
     ASSERT_TRUE(editing::ReadPictureFile(env.ctx, fileWith(u8("raw.bin"), data), bytes));
     EXPECT_EQ(bytes, data) << "bytes are read raw, no text conversion";
 }
