@@ -103,11 +103,12 @@ void resetProgramState(Context& ctx) {
     ProgramState& s = ctx.state;
     s.RemoteLoggedIn = false;
     s.ExamLoginPassed = false;
-    s.ServerNow = ctx.clock.now();
+    const QDateTime now = ctx.clock.now();
+    s.ServerNow = now;
     s.RemoteOpenFailMessage = QStringLiteral(
         "无法打开远程数据库！可能网络出现问题或远程服务器忙碌无应答？\n\n"
         "请检查网络线路。如线路连接良好，可稍后再试；如总不能连接，请联系管理员。");
-    s.StartDate = ctx.clock.now().date();
+    s.StartDate = now.date();
     s.TypeScores = defaultTypeScores();
     ResetUserDefaults(ctx);
 }

@@ -50,6 +50,39 @@ double Rows::real(int row, const QString& column, double fallback) const {
     return ok ? d : fallback;
 }
 
+namespace {
+
+int digits(const QString& s, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", read without a format parser:
+// dates are read for every row of a list.
+QDateTime parseStoredForm(const QString& s) {
+    if ((s.size() != 10 && s.size() != 19) || s.at(4) != u'-' || s.at(7) != u'-') {
+        return {};
+    }
+    const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    if (s.size() == 10) {
+        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    }
+    if ((s.at(10) != u' ' && s.at(10) != u'T') || s.at(13) != u':' || s.at(16) != u':') {
+        return {};
+    }
+    const QTime time(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+}  // namespace
+
 QDateTime toDateTime(const QVariant& value, const QDateTime& fallback) {
     if (value.isNull()) {
         return fallback;
@@ -61,6 +94,9 @@ QDateTime toDateTime(const QVariant& value, const QDateTime& fallback) {
         return QDateTime(value.toDate(), QTime(0, 0));
     }
     const QString s = value.toString().trimmed();
+    if (const QDateTime stored = parseStoredForm(s); stored.isValid()) {
+        return stored;
+    }
     for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
                                "yyyy-M-d H:m:s", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy/M/d"}) {
         const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(format));
