@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   clang-format
   fonts-noto-cjk
+  xvfb xauth
 )
 
 missing=()

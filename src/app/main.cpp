@@ -1,17 +1,21 @@
 #include "app/AppInfo.h"
 #include "app/Context.h"
 #include "app/Startup.h"
+#include "study/FrmLogin.h"
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QFont>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lanvik"));
     QApplication::setApplicationName(QStringLiteral("Lanvik"));
     QApplication::setApplicationDisplayName(app::applicationTitle());
+    // Chinese text everywhere: prefer the CJK face over whatever the platform picks.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
 
     ui::QtDialogs dialogs;
     app::SystemClock clock;
@@ -23,16 +27,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The main window proper replaces this frame.
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("FrmLogin"));
-    window.setWindowTitle(ctx.state.VersionInfo.SoftwareDisplay.isEmpty()
-                              ? app::applicationTitle()
-                              : ctx.state.VersionInfo.SoftwareDisplay);
-    auto* label = new QLabel(QStringLiteral("当前试卷：") + ctx.state.CurrentPaper.Name, &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 720);
+    study::FrmLogin window(ctx);
     window.show();
     return QApplication::exec();
 }

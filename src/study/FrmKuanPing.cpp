@@ -1,0 +1,664 @@
+#include "study/FrmKuanPing.h"
+
+#include "app/Text.h"
+#include "db/RecordAccess.h"
+#include "editing/PictureStore.h"
+#include "study/StudyLayout.h"
+#include "transfer/RichText.h"
+#include "ui/HelpWindow.h"
+#include "ui/MediaView.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace study {
+
+namespace {
+
+constexpr int kTickMs = 500;
+constexpr double kTickSeconds = 0.5;
+constexpr double kNoCountdown = 999999;
+const QColor kRightColor(64, 255, 64);
+const QColor kWrongColor(255, 128, 128);
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    // Enter belongs to the window (check or next), not to the focused button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString letterAt(int index) {
+    return QString(QChar(u'A' + index));
+}
+
+QString richOrPlain(const QString& stored) {
+    return richtext::isRichText(stored) ? stored : richtext::fromPlainText(stored);
+}
+
+}  // namespace
+
+FrmKuanPing::FrmKuanPing(Context& ctx, int questionSeconds, QSize layoutSize, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), questionSeconds_(questionSeconds) {
+    setObjectName(QStringLiteral("FrmKuanPing"));
+    setWindowTitle(ctx.state.StudyCaption);
+    if (layoutSize.isValid()) {
+        resize(layoutSize);
+    } else {
+        resize(1024, 720);
+    }
+    buildControls();
+    session_ = std::make_unique<StudySession>(ctx);
+    count_->setText(QStringLiteral("/") + QString::number(session_->count()));
+    ShowQuestion();
+}
+
+FrmKuanPing::~FrmKuanPing() = default;
+
+void FrmKuanPing::buildControls() {
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("TimerMiao"));
+    timer_->setInterval(kTickMs);
+    connect(timer_, &QTimer::timeout, this, &FrmKuanPing::Countdown);
+
+    question_ = new QTextBrowser(this);
+    question_->setObjectName(QStringLiteral("RichTextBox1"));
+    question_->setOpenLinks(false);
+    picture1_ = new ui::MediaView(this);
+    picture1_->setObjectName(QStringLiteral("ZurPicGif1"));
+    picture1_->setMinimumWidth(260);
+
+    auto* questionRow = new QHBoxLayout;
+    questionRow->addWidget(question_, 3);
+    questionRow->addWidget(picture1_, 2);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(buildTopBar());
+    main->addLayout(questionRow, 3);
+    main->addWidget(buildOptions(), 2);
+    main->addWidget(buildAnswerFrame());
+    main->addWidget(buildAnswerPanel(), 2);
+    main->addWidget(buildBottomBar());
+}
+
+QWidget* FrmKuanPing::buildTopBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const char* const names[] = {"LabWeiZhi", "LabJieDuan", "LabLeiBie", "LabXingZhi", "LabNanDu"};
+    for (size_t i = 0; i < codeNames_.size(); ++i) {
+        codeNames_[i] = makeLabel(QString::fromLatin1(names[i]), QString(), bar);
+        row->addWidget(codeNames_[i]);
+    }
+    page_ = makeLabel(QStringLiteral("LabPage"), QString(), bar);
+    row->addWidget(page_);
+    technical_ = new QWidget(bar);
+    technical_->setObjectName(QStringLiteral("lblLabels"));
+    auto* tech = new QHBoxLayout(technical_);
+    tech->setContentsMargins(0, 0, 0, 0);
+    owner_ = makeLabel(QStringLiteral("txtFields用户号"), QString(), technical_);
+    number_ = makeLabel(QStringLiteral("txtFields发表号"), QString(), technical_);
+    tech->addWidget(new QLabel(QStringLiteral("用户号:"), technical_));
+    tech->addWidget(owner_);
+    tech->addWidget(new QLabel(QStringLiteral("发表号:"), technical_));
+    tech->addWidget(number_);
+    row->addWidget(technical_);
+    row->addStretch(1);
+    countdown_ = makeLabel(QStringLiteral("LabJiShi"), QString(), bar);
+    countdown_->setToolTip(QStringLiteral("点击暂停或继续计时"));
+    countdown_->installEventFilter(this);
+    row->addWidget(countdown_);
+    return bar;
+}
+
+QWidget* FrmKuanPing::buildOptions() {
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(2, 1);
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        letters_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i), letterAt(i) + u'.', box);
+        letters_[k]->setCursor(Qt::PointingHandCursor);
+        marks_[k] =
+            makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"), RightMark(), box);
+        marks_[k]->setMinimumWidth(24);
+        optionTexts_[k] =
+            makeLabel(QStringLiteral("RichTextBox") + QString::number(i + 2), QString(), box);
+        optionTexts_[k]->setTextFormat(Qt::RichText);
+        optionTexts_[k]->setWordWrap(true);
+        optionTexts_[k]->setCursor(Qt::PointingHandCursor);
+        letters_[k]->installEventFilter(this);
+        optionTexts_[k]->installEventFilter(this);
+        grid->addWidget(marks_[k], i, 0);
+        grid->addWidget(letters_[k], i, 1);
+        grid->addWidget(optionTexts_[k], i, 2);
+    }
+    okErr_ = makeLabel(QStringLiteral("GifOkErr"), QString(), box);
+    okErr_->setFixedSize(96, 96);
+    okErr_->setScaledContents(true);
+    grid->addWidget(okErr_, 0, 3, kOptionCount, 1, Qt::AlignCenter);
+    return box;
+}
+
+QWidget* FrmKuanPing::buildAnswerFrame() {
+    answerFrame_ = new QGroupBox(this);
+    answerFrame_->setObjectName(QStringLiteral("FrameHuiDa"));
+    auto* row = new QHBoxLayout(answerFrame_);
+    typedAnswer_ = new QLineEdit(answerFrame_);
+    typedAnswer_->setObjectName(QStringLiteral("TextHuiDa"));
+    submit_ = makeButton(QStringLiteral("dcButHuiDa"), QStringLiteral("提交答案"), answerFrame_);
+    connect(submit_, &QPushButton::clicked, this, &FrmKuanPing::CheckAnswer);
+    row->addWidget(typedAnswer_, 1);
+    row->addWidget(submit_);
+    return answerFrame_;
+}
+
+QWidget* FrmKuanPing::buildAnswerPanel() {
+    answerPanel_ = new QGroupBox(this);
+    answerPanel_->setObjectName(QStringLiteral("FrameDaAn"));
+    auto* grid = new QGridLayout(answerPanel_);
+    storedAnswer_ = makeLabel(QStringLiteral("LabMyDaAn"), QString(), answerPanel_);
+    storedAnswer_->setWordWrap(true);
+    storedAnswer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    explanation_ = new QTextBrowser(answerPanel_);
+    explanation_->setObjectName(QStringLiteral("RichTextBox7"));
+    picture2_ = new ui::MediaView(answerPanel_);
+    picture2_->setObjectName(QStringLiteral("ZurPicGif2"));
+    picture2_->setMinimumWidth(220);
+    grid->addWidget(storedAnswer_, 0, 0);
+    grid->addWidget(explanation_, 1, 0);
+    grid->addWidget(picture2_, 0, 1, 2, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    return answerPanel_;
+}
+
+QWidget* FrmKuanPing::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* first = makeButton(QStringLiteral("cmdFirst"), QStringLiteral("|<"), bar);
+    auto* previous = makeButton(QStringLiteral("cmdPrevious"), QStringLiteral("<"), bar);
+    cmdNext_ = makeButton(QStringLiteral("cmdNext"), QStringLiteral(">"), bar);
+    auto* last = makeButton(QStringLiteral("cmdLast"), QStringLiteral(">|"), bar);
+    first->setToolTip(QStringLiteral("第一题 (Home)"));
+    previous->setToolTip(QStringLiteral("上一题 (PageUp)"));
+    cmdNext_->setToolTip(QStringLiteral("下一题 (PageDown)"));
+    last->setToolTip(QStringLiteral("最后一题 (End)"));
+    connect(first, &QPushButton::clicked, this, &FrmKuanPing::NavigateFirst);
+    connect(previous, &QPushButton::clicked, this, &FrmKuanPing::NavigatePrevious);
+    connect(cmdNext_, &QPushButton::clicked, this, &FrmKuanPing::stopAndNext);
+    connect(last, &QPushButton::clicked, this, &FrmKuanPing::NavigateLast);
+    jump_ = new QLineEdit(bar);
+    jump_->setObjectName(QStringLiteral("TextJiLu"));
+    jump_->setMaximumWidth(80);
+    jump_->setAlignment(Qt::AlignRight);
+    jump_->setToolTip(QStringLiteral("输入题号后按“下一题”跳转"));
+    count_ = makeLabel(QStringLiteral("LabJiLu"), QString(), bar);
+    count_->installEventFilter(this);
+    difficult_ = makeButton(QStringLiteral("dcButNum"), QString(), bar);
+    difficult_->setToolTip(QStringLiteral("将本题设置为难点试题"));
+    connect(difficult_, &QPushButton::clicked, this, &FrmKuanPing::MarkDifficult);
+    next_ = makeButton(QStringLiteral("dcButNext"), QStringLiteral("下一题"), bar);
+    next_->setMinimumWidth(200);
+    connect(next_, &QPushButton::clicked, this, &FrmKuanPing::stopAndNext);
+    edit_ = makeButton(QStringLiteral("dcButEdit"), QStringLiteral("编辑此题"), bar);
+    connect(edit_, &QPushButton::clicked, this, &FrmKuanPing::JumpToEditor);
+    auto* zoomIn = makeButton(QStringLiteral("dcButZoomIn"), QStringLiteral("放大图片"), bar);
+    auto* zoomOut = makeButton(QStringLiteral("dcButZoomOut"), QStringLiteral("缩小图片"), bar);
+    connect(zoomIn, &QPushButton::clicked, picture1_, &ui::MediaView::zoomIn);
+    connect(zoomOut, &QPushButton::clicked, picture1_, &ui::MediaView::zoomOut);
+    for (QWidget* w : std::initializer_list<QWidget*>{first, previous, cmdNext_, last, jump_,
+                                                      count_, difficult_, next_}) {
+        row->addWidget(w);
+    }
+    row->addStretch(1);
+    row->addWidget(zoomIn);
+    row->addWidget(zoomOut);
+    row->addWidget(edit_);
+    return bar;
+}
+
+bool FrmKuanPing::countdownRunning() const {
+    return timer_->isActive();
+}
+
+QString FrmKuanPing::animationPath(const QString& name) const {
+    // A picture of the same name in the question picture folder replaces our own.
+    const QString own = ctx_.state.QuestionPictureDir + name;
+    return QFileInfo::exists(own) ? own : QStringLiteral(":/ui/resources/") + name;
+}
+
+// ---- showing a question --------------------------------------------------------------------
+
+void FrmKuanPing::ShowQuestion() {
+    resetQuestionControls();
+    ctx_.dialogs.busy(true);
+    const StudyQuestion& q = session_->question();
+    fillTexts(q);
+    page_->setText(q.page >= 1 ? QStringLiteral("Ｐ") + QString::number(q.page) : QString());
+    applyTypeLayout(q);
+    showCodeNames(q);
+    showQuestionPicture(q);
+    showRoleControls(q);
+    showPosition();
+    startCountdown();
+    ctx_.dialogs.busy(false);
+    // A typed answer wants the text box; every other question the next button.
+    if (q.type >= kFirstTypedType) {
+        typedAnswer_->setFocus();
+    } else {
+        cmdNext_->setFocus();
+    }
+}
+
+void FrmKuanPing::resetQuestionControls() {
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        optionTexts_[k]->setVisible(i < 2);
+        letters_[k]->hide();
+        marks_[k]->setText(RightMark());
+        marks_[k]->hide();
+    }
+    selected_ = {};
+    explanation_->hide();
+    answerFrame_->hide();
+    answerPanel_->hide();
+    okErr_->clear();
+    okErr_->hide();
+    picture2_->clear();
+    typedAnswer_->clear();
+    stopCountdown();
+    answered_ = false;
+    showPanel_ = false;
+    showPicture2_ = false;
+    next_->setText(QStringLiteral("下一题"));
+    next_->setStyleSheet(QString());
+}
+
+void FrmKuanPing::fillTexts(const StudyQuestion& q) {
+    question_->setHtml(richOrPlain(q.question));
+    for (size_t k = 0; k < optionTexts_.size(); ++k) {
+        optionTexts_[k]->setText(richOrPlain(q.options[k]));
+    }
+    explanation_->setHtml(richOrPlain(q.explanation));
+    storedAnswer_->setText(QStringLiteral("正确答案：") + q.answer);
+}
+
+void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
+    if (q.type >= kFirstTypedType) {
+        answerFrame_->setTitle(QStringLiteral(" 请在文本框中输入你的回答 "));
+        typedAnswer_->show();
+        answerFrame_->show();
+        optionTexts_[0]->hide();
+        optionTexts_[1]->hide();
+        return;
+    }
+    answerFrame_->setTitle(QStringLiteral(" 选择多个选项后，提交答案 "));
+    typedAnswer_->hide();
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        bool shown = true;
+        if (q.type == 1) {
+            shown = i < 2;
+        } else if (q.type == 0) {
+            // A knowledge item shows only the options it has (the editor fills E).
+            shown = text::isSet(richtext::toPlainText(q.options[k]));
+        } else if (i >= 2) {
+            shown = text::isSet(richtext::toPlainText(q.options[k]));
+        }
+        letters_[k]->setVisible(shown);
+        optionTexts_[k]->setVisible(shown);
+    }
+}
+
+void FrmKuanPing::showCodeNames(const StudyQuestion& q) {
+    const QString codes[] = {q.location, q.stage, q.category, q.typeCode, q.difficulty};
+    for (size_t i = 0; i < codeNames_.size(); ++i) {
+        const auto kind = app::allListKinds[i];
+        const int index = records::ListIndexOfCode(ctx_.state, kind, codes[i]);
+        codeNames_[i]->setText(index < 0 || codes[i].isEmpty()
+                                   ? QString()
+                                   : ctx_.state.list(kind).Names.at(index).trimmed());
+    }
+}
+
+void FrmKuanPing::showQuestionPicture(const StudyQuestion& q) {
+    picture1_->clear();
+    if (!text::isSet(q.picture, QStringLiteral("  "))) {
+        picture1_->hide();
+        return;
+    }
+    const QString target = ctx_.state.TempPictureFile1 + u'.' + q.picture.right(3);
+    // A missing or broken picture leaves the question readable without it.
+    const bool loaded = editing::LoadPictureFile(ctx_, q.id, target, 1) &&
+                        (picture1_->showFile(target) || ui::isMediaFile(target));
+    picture1_->setVisible(loaded);
+}
+
+void FrmKuanPing::showRoleControls(const StudyQuestion& q) {
+    const bool mayEdit = records::CanModify(ctx_, q.owner);
+    edit_->setVisible(mayEdit);
+    edit_->setEnabled(static_cast<bool>(openEditor));
+    edit_->setToolTip(openEditor ? QStringLiteral("跳转编辑此试题 (F10)")
+                                 : QStringLiteral("此功能将在试题编辑模块完成后开放"));
+    const QString& user = ctx_.state.CurrentUser.UserId;
+    const bool technical = user == QStringLiteral("Qor") || user == QStringLiteral("Zur") ||
+                           ctx_.state.CurrentUser.Credibility >= 8;
+    technical_->setVisible(technical);
+    owner_->setText(q.owner);
+    number_->setText(q.id);
+}
+
+void FrmKuanPing::showPosition() {
+    const QString number = QString::number(session_->position());
+    jump_->setText(number);
+    difficult_->setText(QStringLiteral("第 %1 题 设为难点").arg(number));
+}
+
+// ---- countdown -----------------------------------------------------------------------------
+
+void FrmKuanPing::startCountdown() {
+    if (countdownShown_) {
+        remaining_ = questionSeconds_;
+        countdown_->setText(CountdownText(remaining_));
+        timer_->start();
+    } else {
+        remaining_ = kNoCountdown;
+    }
+}
+
+void FrmKuanPing::stopCountdown() {
+    timer_->stop();
+}
+
+void FrmKuanPing::Countdown() {
+    if (answered_ || !countdownShown_) {
+        return;
+    }
+    remaining_ -= kTickSeconds;
+    countdown_->setText(CountdownText(remaining_));
+    if (remaining_ <= 0) {
+        CheckAnswer();
+    }
+}
+
+void FrmKuanPing::ToggleCountdown() {
+    if (answered_) {
+        return;
+    }
+    if (timer_->isActive()) {
+        timer_->stop();
+        countdown_->setText(QStringLiteral("---秒"));
+    } else {
+        countdown_->setText(CountdownText(remaining_));
+        timer_->start();
+    }
+}
+
+// ---- answering -----------------------------------------------------------------------------
+
+void FrmKuanPing::ToggleOption(int index) {
+    if (index < 0 || index >= kOptionCount) {
+        return;
+    }
+    if (answered_) {
+        if (showPanel_) {
+            answerPanel_->show();
+            answerPanel_->raise();
+        }
+        return;
+    }
+    const auto k = static_cast<size_t>(index);
+    selected_[k] = !selected_[k];
+    marks_[k]->setVisible(selected_[k]);
+    switch (ToggleRule(session_->question().type, SelectedCount(selected_))) {
+        case OptionAction::Check:
+            CheckAnswer();
+            break;
+        case OptionAction::ShowSubmit:
+            answerFrame_->show();
+            break;
+        case OptionAction::Nothing:
+            break;
+    }
+}
+
+void FrmKuanPing::CheckAnswer() {
+    const StudyQuestion& q = session_->question();
+    picture1_->stop();
+    answerFrame_->hide();
+    stopCountdown();
+    showPanel_ = false;
+    showPicture2_ = false;
+    answered_ = true;
+    if (q.type >= kFirstTypedType) {
+        showPanel_ = true;
+    }
+    if (showExplanationPicture(q)) {
+        showPanel_ = true;
+        showPicture2_ = true;
+    }
+    const bool hasExplanation = text::isSet(explanation_->toPlainText());
+    explanation_->setVisible(hasExplanation);
+    showPanel_ = showPanel_ || hasExplanation;
+    if (showPanel_) {
+        picture2_->setVisible(showPicture2_);
+        answerPanel_->show();
+        answerPanel_->raise();
+    }
+    const Verdict verdict = session_->judge(selected_, typedAnswer_->text());
+    showVerdict(verdict);
+    if (verdict.right && q.type == 0 && !text::isSet(q.picture2, QStringLiteral("  ")) &&
+        !hasExplanation) {
+        NextQuestion();
+        return;
+    }
+    next_->setFocus();
+}
+
+bool FrmKuanPing::showExplanationPicture(const StudyQuestion& q) {
+    picture2_->clear();
+    if (!text::isSet(q.picture2, QStringLiteral("  "))) {
+        return false;
+    }
+    const QString target = ctx_.state.TempPictureFile2 + u'.' + q.picture2.right(3);
+    return editing::LoadPictureFile(ctx_, q.id, target, 2) &&
+           (picture2_->showFile(target) || ui::isMediaFile(target));
+}
+
+void FrmKuanPing::showVerdict(const Verdict& verdict) {
+    playAnimation(verdict.right);
+    next_->setText(VerdictCaption(verdict.right));
+    const QColor colour = verdict.right ? kRightColor : kWrongColor;
+    next_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    if (!verdict.right && session_->question().type < kFirstTypedType) {
+        const auto shown =
+            WrongAnswerMarks(selected_, text::trimSpaces(session_->question().answer));
+        for (size_t k = 0; k < marks_.size(); ++k) {
+            marks_[k]->setVisible(shown[k] != OptionMark::Hidden);
+            marks_[k]->setText(shown[k] == OptionMark::Wrong ? WrongMark() : RightMark());
+        }
+    }
+}
+
+void FrmKuanPing::playAnimation(bool right) {
+    if (okErrMovie_ != nullptr) {
+        okErrMovie_->stop();
+        delete okErrMovie_;
+        okErrMovie_ = nullptr;
+    }
+    okErrMovie_ = new QMovie(
+        animationPath(right ? QStringLiteral("QorOk.gif") : QStringLiteral("QorErr.gif")),
+        QByteArray(), this);
+    okErr_->setMovie(okErrMovie_);
+    okErr_->show();
+    okErrMovie_->start();
+}
+
+// ---- moving --------------------------------------------------------------------------------
+
+void FrmKuanPing::stopAndNext() {
+    stopCountdown();
+    NextQuestion();
+}
+
+void FrmKuanPing::NextQuestion() {
+    const long typed = text::leadingNumber(jump_->text());
+    if (session_->next(typed)) {
+        ctx_.dialogs.beep();
+        ctx_.dialogs.message(QStringLiteral("已经到达了数据库尾部！将自动跳转到第一题。"));
+    }
+    ShowQuestion();
+}
+
+void FrmKuanPing::NavigateFirst() {
+    session_->first();
+    ShowQuestion();
+}
+
+void FrmKuanPing::NavigateLast() {
+    session_->last();
+    ShowQuestion();
+}
+
+void FrmKuanPing::NavigatePrevious() {
+    if (session_->previous()) {
+        ctx_.dialogs.beep();
+    }
+    ShowQuestion();
+}
+
+void FrmKuanPing::MarkDifficult() {
+    if (session_->markDifficult()) {
+        ctx_.dialogs.message(
+            QStringLiteral("已将本题设置为[难点试题]。\n\n在【难点学习】模块中,可优先复习此题！"));
+    }
+    NextQuestion();
+}
+
+void FrmKuanPing::HideAnswerPanel() {
+    answerPanel_->hide();
+}
+
+void FrmKuanPing::JumpToEditor() {
+    countdown_->setText(QStringLiteral("--- 秒"));
+    const QScreen* screen = this->screen();
+    const QSize pixels = screenPixels_.isValid() ? screenPixels_
+                         : screen != nullptr     ? screen->size()
+                                                 : QSize();
+    if (!EditorScreenFits(pixels)) {
+        ctx_.dialogs.message(
+            QStringLiteral("编辑试题时，屏幕分辨率需大于1240*720。请调整屏幕分辨率！"),
+            QStringLiteral("注意屏幕分辨率："));
+        return;
+    }
+    const StudyQuestion& q = session_->question();
+    if (!records::CanModify(ctx_, q.owner)) {
+        ctx_.dialogs.message(QStringLiteral("权限不足，无法跳转！"), QStringLiteral("退出？"));
+        return;
+    }
+    if (!openEditor) {
+        return;
+    }
+    if (!ctx_.dialogs.askYesNo(QStringLiteral("是否退出学习界面，跳转编辑此试题？"),
+                               QStringLiteral("退出？"))) {
+        return;
+    }
+    ctx_.state.EditQuestionId = q.id;
+    close();
+    openEditor(q.id);
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+bool FrmKuanPing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease) {
+        return QDialog::eventFilter(watched, event);
+    }
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (watched == letters_[k] || watched == optionTexts_[k]) {
+            ToggleOption(i);
+            return true;
+        }
+    }
+    if (watched == countdown_) {
+        ToggleCountdown();
+        return true;
+    }
+    if (watched == count_) {
+        stopAndNext();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmKuanPing::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    switch (event->key()) {
+        case Qt::Key_Home:
+            NavigateFirst();
+            break;
+        case Qt::Key_End:
+            NavigateLast();
+            break;
+        case Qt::Key_PageUp:
+            ctrl ? NavigateFirst() : NavigatePrevious();
+            break;
+        case Qt::Key_PageDown:
+            ctrl ? NavigateLast() : stopAndNext();
+            break;
+        case Qt::Key_Escape:
+        case Qt::Key_F12:
+            HideAnswerPanel();
+            break;
+        case Qt::Key_F10:
+            JumpToEditor();
+            break;
+        case Qt::Key_F1:
+            ui::showHelp(this);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (answerFrame_->isVisibleTo(this) && !answered_) {
+                CheckAnswer();
+            } else {
+                stopAndNext();
+            }
+            break;
+        default:
+            QDialog::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void FrmKuanPing::closeEvent(QCloseEvent* event) {
+    stopCountdown();
+    ctx_.dialogs.busy(false);
+    QDialog::closeEvent(event);
+}
+
+}  // namespace study

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/Context.h"
+#include "study/StudySet.h"
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace study {
+
+class FrmKuanPing;
+
+// The main window: who is working, what is selected, the motto, and the buttons that start
+// every other function.
+class FrmLogin : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FrmLogin(Context& ctx, QWidget* parent = nullptr);
+
+    int questionSeconds() const { return questionSeconds_; }
+    QSize layoutSize() const { return layoutSize_; }
+
+    // Shows a new study view; the default runs it modally. Tests look at it instead.
+    std::function<void(FrmKuanPing&)> studyRunner;
+    // The windows of later parts of the program; a button stays disabled while its opener is
+    // not set.
+    std::function<void()> questionEditorOpener;
+    std::function<void()> paperEditorOpener;
+    std::function<void()> importOpener;
+
+    // The screen decides which study sizes are offered; a test passes its own.
+    void applyScreenSize(const QSize& screenPixels);
+    // Each returns whether its window would open.
+    bool OpenQuestionEditor(const QSize& screenPixels);
+    bool OpenPaperEditor();
+    bool OpenImport();
+    bool CurrentPaperGuard();
+
+public Q_SLOTS:
+    void Activate();
+    void ShowSelection();
+    void ShowMotto();
+    void ShowTitles();
+    void TogglePaperList();
+    void ChooseCurrentPaper(int row);
+    void StartStudy(study::StudyMode mode);
+    void ChooseSeconds(int index);
+    void ChooseSize(int index);
+    void Busy(bool on);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildHeader();
+    QWidget* buildStatus();
+    QWidget* buildSelection();
+    QWidget* buildSettings();
+    QWidget* buildButtons();
+    QPushButton* addButton(const QString& name, const QString& caption);
+    void disableUntilBuilt(QPushButton* button, const QString& tooltip);
+    void showUser();
+    void labelClicked(QObject* label);
+    QSize screenPixels() const;
+
+    Context& ctx_;
+    int questionSeconds_ = 60;
+    QSize layoutSize_;
+    QSize detectedLayout_{1024, 768};
+
+    QLabel* title_ = nullptr;
+    QListWidget* paperList_ = nullptr;
+    QLabel* lx_[6] = {};
+    QLabel* user_ = nullptr;
+    QLabel* credibility_ = nullptr;
+    QLabel* net_ = nullptr;
+    QLabel* motto_ = nullptr;
+    QLabel* top01_ = nullptr;
+    QLabel* version_ = nullptr;
+    QLabel* dbVersion_ = nullptr;
+    QComboBox* seconds_ = nullptr;
+    QButtonGroup* sizes_ = nullptr;
+    QLabel* busyText_ = nullptr;
+    QProgressBar* busyAnim_ = nullptr;
+    QTimer* mottoTimer_ = nullptr;
+    QPushButton* remoteAccount_ = nullptr;
+    QWidget* buttonBox_ = nullptr;
+};
+
+}  // namespace study

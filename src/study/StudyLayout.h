@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Screen sizes: the eight size options of the study view, the size class of the screen and
+// the smallest screen the question editor works on.
+namespace study {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kSizeOptionCount = 8;
+
+struct SizeOption {
+    QString caption;
+    QSize pixels;  // empty for the detected size of option 0
+    int sizeClass = 0;
+};
+
+// Option 0 (" 自动最大化") takes the detected size.
+const SizeOption& SizeOptionAt(int index);
+
+// The screen rounded down to the sizes we lay out for, and the class those reach.
+struct ScreenClass {
+    QSize rounded;
+    QSize layout;  // the size of the class
+    int sizeClass = 1;
+};
+ScreenClass DetectScreenClass(const QSize& screenPixels);
+// Whether option `index` fits a screen of that class.
+bool SizeOptionFits(int index, const ScreenClass& screen);
+
+// The question editor needs at least 1240 × 720 pixels (18600 × 10800 twips).
+bool EditorScreenFits(const QSize& screenPixels);
+
+// The eleven entries of the seconds-per-question drop-down, " 180 秒" .. " 10 秒".
+QStringList QuestionSecondsItems();
+constexpr int kDefaultSecondsItem = 5;  // " 60 秒"
+
+}  // namespace study
