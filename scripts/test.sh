@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, starts a throw-away PostgreSQL server on loopback, and runs
+# every test. The server is stopped and removed afterwards.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LANVIK_TEST_BUILD:-$root/build-test}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DLANVIK_WERROR=ON -DLANVIK_SANITIZE=ON
+
+export LANVIK_ADMIN="$build/src/lanvik-admin"
+export LANVIK_PG_DIR="${LANVIK_PG_DIR:-$build/pg}"
+"$root/scripts/pg-local.sh" stop >/dev/null 2>&1 || true
+"$root/scripts/pg-local.sh" start
+trap '"$root/scripts/pg-local.sh" stop >/dev/null 2>&1 || true' EXIT
+eval "$("$root/scripts/pg-local.sh" env)"
+"$root/scripts/pg-local.sh" selftest
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"

@@ -4,6 +4,7 @@
 #include "db/ConnectionString.h"
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
+#include "db/PostgresConnection.h"
 #include "db/SqliteConnection.h"
 
 #include <QDir>
@@ -17,6 +18,10 @@ std::unique_ptr<db::Connection> makeConnection(const QString& connectionString) 
     if (parts.has(QStringLiteral("Dbq"))) {
         return std::make_unique<db::SqliteConnection>(parts.value(QStringLiteral("Dbq")),
                                                       db::SqliteConnection::OpenMode::ExistingOnly);
+    }
+    // The server strings keep the original driver's form (Provider=sqloledb;Server=…).
+    if (parts.has(QStringLiteral("Server")) || parts.has(QStringLiteral("Provider"))) {
+        return std::make_unique<db::PostgresConnection>(connectionString);
     }
     throw db::Error(QStringLiteral("unsupported connection string"));
 }

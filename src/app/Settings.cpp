@@ -14,6 +14,7 @@ Settings Settings::load() {
         stored.value("security/standaloneUserPassword", s.standaloneUserPassword).toString();
     s.serverInstance = stored.value("server/instance", s.serverInstance).toString();
     s.serverPort = stored.value("server/port", s.serverPort).toInt();
+    s.serverUser = stored.value("server/user", s.serverUser).toString();
     s.remoteConnectionDefault1 =
         stored.value("server/default1", s.remoteConnectionDefault1).toString();
     s.remoteConnectionDefault2 =

@@ -15,6 +15,8 @@ struct Settings {
     // The server instance and port that an own server address is combined with.
     QString serverInstance = QStringLiteral("LANVIK");
     int serverPort = 5432;
+    // The account an own server address is reached with.
+    QString serverUser = QStringLiteral("qor");
     QString remoteConnectionDefault1 = QStringLiteral(
         "Provider=sqloledb;Server=db.lanvik.cn\\LANVIK,5432;database=QorTiKu100;Uid=qor;"
         "Pwd=*******;Max Pool Size=512");

@@ -7,6 +7,7 @@
 #include "db/NewDatabase.h"
 #include "db/RecordAccess.h"
 #include "db/SqliteConnection.h"
+#include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
 
 #include <QCryptographicHash>
@@ -101,14 +102,8 @@ SingleInstance::SingleInstance(const QString& appDir) {
 
 void resetProgramState(Context& ctx) {
     ProgramState& s = ctx.state;
-    s.RemoteLoggedIn = false;
-    s.ExamLoginPassed = false;
-    const QDateTime now = ctx.clock.now();
-    s.ServerNow = now;
-    s.RemoteOpenFailMessage = QStringLiteral(
-        "无法打开远程数据库！可能网络出现问题或远程服务器忙碌无应答？\n\n"
-        "请检查网络线路。如线路连接良好，可稍后再试；如总不能连接，请联系管理员。");
-    s.StartDate = now.date();
+    remote::ResetRemoteState(ctx);
+    s.StartDate = s.ServerNow.date();
     s.TypeScores = defaultTypeScores();
     ResetUserDefaults(ctx);
 }

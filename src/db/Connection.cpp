@@ -24,6 +24,10 @@ qint64 Connection::count(const QString& sql, const Params& params) {
     return rows.isEmpty() ? 0 : rows.value(0, 0).toLongLong();
 }
 
+Rows Connection::callFunction(const QString& name, const Params& /*inputs*/) {
+    throw Error(QStringLiteral("stored functions are not supported by this database: ") + name);
+}
+
 void Connection::begin() {
     if (inTransaction_) {
         throw Error(QStringLiteral("transaction already open"));

@@ -41,6 +41,15 @@ public:
     virtual Rows queryNative(const QString& sql, const Params& params) = 0;
     virtual qint64 execNative(const QString& sql, const Params& params) = 0;
 
+    // Calls the server's stored function `name` with the inputs in order; its output
+    // parameters come back as the columns of the result row. Throws db::Error where the
+    // engine has no stored functions (the local database).
+    virtual Rows callFunction(const QString& name, const Params& inputs);
+
+    // False once the connection cannot serve another operation: the server went away, or a
+    // transaction was left open that begin() did not start. The pool drops such connections.
+    virtual bool isUsable() const { return true; }
+
 private:
     bool inTransaction_ = false;
 };

@@ -25,10 +25,15 @@ ConnectionPool::~ConnectionPool() {
 ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
     std::unique_ptr<Connection> connection;
     auto& idle = shared_->idle[connectionString];
-    if (!idle.empty()) {
+    while (!connection && !idle.empty()) {
         connection = std::move(idle.back());
         idle.pop_back();
-    } else {
+        // The server may have gone away (or restarted) while the connection sat idle.
+        if (!connection->isUsable()) {
+            connection.reset();
+        }
+    }
+    if (!connection) {
         connection = shared_->factory(connectionString);
     }
     std::weak_ptr<Shared> weak = shared_;
@@ -39,6 +44,9 @@ ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
                 owned->rollback();
             } catch (const Error&) {
             }
+            return;
+        }
+        if (!owned->isUsable()) {
             return;
         }
         if (auto shared = weak.lock()) {

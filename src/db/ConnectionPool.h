@@ -13,7 +13,8 @@ namespace db {
 
 // Hands out connections per connection string and takes them back when the last user lets
 // go, so that "one connection per operation" costs no reconnect. A connection that comes back
-// inside an open transaction is rolled back and dropped.
+// inside an open transaction is rolled back and dropped, and one that can no longer serve
+// (its server went away) is never handed out again.
 class ConnectionPool {
 public:
     using Factory = std::function<std::unique_ptr<Connection>(const QString& connectionString)>;

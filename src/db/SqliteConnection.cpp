@@ -222,9 +222,12 @@ Rows SqliteConnection::queryNative(const QString& sql, const Params& params) {
 qint64 SqliteConnection::execNative(const QString& sql, const Params& params) {
     Statement stmt(db_, *cache_, sql);
     stmt.bind(params);
+    // sqlite3_changes() keeps reporting the previous change after a SELECT or DDL statement;
+    // the difference of the totals is this statement's own.
+    const sqlite3_int64 before = sqlite3_total_changes64(db_);
     while (stmt.step() == SQLITE_ROW) {
     }
-    return sqlite3_changes64(db_);
+    return sqlite3_total_changes64(db_) - before;
 }
 
 void SqliteConnection::execScript(const QString& sql) {

@@ -36,6 +36,15 @@ TEST(SqliteConnection, BindsAndReadsEveryType) {
     EXPECT_THROW(rows.value(0, QStringLiteral("missing")), db::Error);
 }
 
+TEST(SqliteConnection, ExecCountsOnlyItsOwnChanges) {
+    auto c = memory();
+    EXPECT_EQ(c->exec(QStringLiteral("INSERT INTO t (k) VALUES ('a'), ('b')")), 2);
+    EXPECT_EQ(c->exec(QStringLiteral("SELECT k FROM t")), 0);
+    EXPECT_EQ(c->exec(QStringLiteral("CREATE TABLE u (x)")), 0);
+    EXPECT_EQ(c->exec(QStringLiteral("UPDATE t SET n = 1 WHERE k = ?"), {QStringLiteral("none")}),
+              0);
+}
+
 TEST(SqliteConnection, CountIgnoresOrderAndTop) {
     auto c = memory();
     for (int i = 0; i < 5; ++i) {

@@ -28,7 +28,10 @@ void usage() {
         "usage: lanvik-admin <command> [arguments]\n"
         "  init-db DIR [--if-missing]        new program folder: Marnel.mdb, TkPicS/, KsPicS/\n"
         "  scramble TEXT [--unscramble]      scramble (or unscramble) a stored connection text\n"
-        "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)"));
+        "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)\n"
+        "  server init SUPERUSER_CONNECTION  provision a PostgreSQL server (roles, database, "
+        "schema)\n"
+        "  server add-user OWNER_CONNECTION USER [--credibility N]   add or update an account"));
 }
 
 }  // namespace
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("init-db"), admin::initDb},
         {QStringLiteral("scramble"), admin::scramble},
         {QStringLiteral("gen-bank"), admin::genBank},
+        {QStringLiteral("server"), admin::server},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

@@ -7,7 +7,9 @@
 #include "db/RecordAccess.h"
 #include "db/SqliteConnection.h"
 #include "db/SyntheticBank.h"
+#include "db/PostgresConnection.h"
 #include "editing/PictureStore.h"
+#include "remote/RemoteConnection.h"
 #include "study/StudySet.h"
 
 #include <QCoreApplication>
@@ -80,6 +82,7 @@ public:
             {"recount-all-papers", &Bench::recountAllPapers},
             {"adopt-standalone", &Bench::adoptStandaloneRecords},
             {"picture-20MiB", &Bench::picture20MiB},
+            {"execute-remote-1000", &Bench::executeRemote},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -278,6 +281,35 @@ private:
                 out.write(bytes);
             });
         report("picture-20MiB", ours, plain);
+    }
+
+    // Needs a server: LANVIK_TEST_SERVER names one (scripts/pg-local.sh env).
+    void executeRemote() {
+        const QString server = qEnvironmentVariable("LANVIK_TEST_SERVER");
+        if (server.isEmpty()) {
+            std::printf("%-22s skipped: LANVIK_TEST_SERVER not set\n", "execute-remote-1000");
+            return;
+        }
+        ctx_.state.RemoteConnectionString = server;
+        const QString sql =
+            QStringLiteral("Update 版本表 Set 备注 = 备注 Where ( 软件ID = 'QorTiKu100' )");
+        const double ours = timeBest(
+            repeat(), [] {},
+            [&] {
+                for (int i = 0; i < 1000; ++i) {
+                    remote::ExecuteRemote(ctx_, sql);
+                }
+            });
+        db::PostgresConnection held(server);
+        const QString native = db::translate(sql, db::Backend::Postgres);
+        const double plain = timeBest(
+            repeat(), [] {},
+            [&] {
+                for (int i = 0; i < 1000; ++i) {
+                    held.execNative(native, {});
+                }
+            });
+        report("execute-remote-1000", ours, plain);
     }
 
     QString dir_;

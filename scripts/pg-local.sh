@@ -1,0 +1,334 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL 15 server for development and tests, in a folder of its own.
+#
+#   scripts/pg-local.sh start    [DIR]   initialise (first time), start, create QorTiKu100
+#   scripts/pg-local.sh stop     [DIR]   stop and remove the folder
+#   scripts/pg-local.sh status   [DIR]   running or not (exit 0 / 3)
+#   scripts/pg-local.sh env      [DIR]   export lines for the tests: eval "$(scripts/pg-local.sh env)"
+#   scripts/pg-local.sh selftest [DIR]   server/tests.sql plus the client role's real logins
+#
+# DIR defaults to $LANVIK_PG_DIR, else build-test/pg of this checkout. The server runs from
+# Debian's binaries as an unprivileged user (the `postgres` system user when run as root,
+# else the current user), listens on 127.0.0.1 only, on $LANVIK_PG_PORT (default 55432),
+# with its socket inside DIR. It never touches a system cluster.
+#
+# Passwords come from the environment; the defaults are TEST-ONLY values, published here:
+#   LANVIK_PG_OWNER_PASSWORD   role lanvik_owner    default lanvik-owner-test
+#   LANVIK_PG_CLIENT_PASSWORD  role lanvik_client   default lanvik-client-test
+#   LANVIK_PG_ADMIN_PASSWORD   account Qor (level 9) default QorTest9 (empty: no account)
+# LANVIK_PG_TEST_ACCOUNTS=off leaves out the test accounts (Zur, Gly, ceshi3, ceshi6).
+# LANVIK_ADMIN: a built lanvik-admin to scramble the version row's connection strings
+# (default build-test/ or build/ of this checkout; without one they stay empty).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin=/usr/lib/postgresql/15/bin
+database=QorTiKu100
+instance=LANVIK
+
+usage() {
+    echo "usage: $0 start|stop|status|env|selftest [DIR]" >&2
+    exit 2
+}
+
+die() {
+    echo "pg-local: $*" >&2
+    exit 1
+}
+
+[ $# -ge 1 ] || usage
+command="$1"
+dir="$(realpath -m "${2:-${LANVIK_PG_DIR:-$root/build-test/pg}}")"
+data="$dir/data"
+socket="$dir/run"
+marker="$dir/lanvik-pg.txt"
+
+export LANVIK_PG_OWNER_PASSWORD="${LANVIK_PG_OWNER_PASSWORD:-lanvik-owner-test}"
+export LANVIK_PG_CLIENT_PASSWORD="${LANVIK_PG_CLIENT_PASSWORD:-lanvik-client-test}"
+# Set but empty: no administrator account.
+export LANVIK_PG_ADMIN_PASSWORD="${LANVIK_PG_ADMIN_PASSWORD-QorTest9}"
+case "${LANVIK_PG_TEST_ACCOUNTS:-on}" in
+    on | true | 1) test_accounts=on ;;
+    *) test_accounts=off ;;
+esac
+
+# The folder's own port wins over the environment: `env` and `status` describe the server
+# that is there.
+if [ -f "$dir/port" ]; then
+    port="$(cat "$dir/port")"
+else
+    port="${LANVIK_PG_PORT:-55432}"
+fi
+[[ "$port" =~ ^[0-9]+$ ]] || die "port '$port' is not a number"
+
+if [ "$(id -u)" -eq 0 ]; then
+    runner=postgres
+    getent passwd postgres >/dev/null || die "no 'postgres' system user: run scripts/install-deps.sh"
+    as_runner() { runuser -u postgres -- "$@"; }
+else
+    runner="$(id -un)"
+    as_runner() { "$@"; }
+fi
+
+# psql reads our SQL from stdin, so the runner need not be able to read the checkout.
+superuser_psql() {
+    local db="$1"
+    (cd / && as_runner "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$socket" -p "$port" \
+        -U postgres -d "$db")
+}
+owner_psql() {
+    (cd / && as_runner "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$socket" -p "$port" \
+        -U lanvik_owner -d "$database")
+}
+
+connection_string() {
+    echo "Provider=sqloledb;Server=127.0.0.1\\$instance,$port;database=$database;Uid=$1;Pwd=$2;Max Pool Size=512"
+}
+
+shell_quote() {
+    printf "'%s'" "${1//\'/\'\\\'\'}"
+}
+
+running() {
+    [ -f "$data/PG_VERSION" ] && as_runner "$bin/pg_ctl" -D "$data" status >/dev/null 2>&1
+}
+
+check_passwords() {
+    local p
+    for p in "$LANVIK_PG_OWNER_PASSWORD" "$LANVIK_PG_CLIENT_PASSWORD"; do
+        case "$p" in
+            *";"*) die "a role password must not contain ';' (it ends a connection string part)" ;;
+        esac
+    done
+}
+
+port_taken() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+prepare_folder() {
+    if [ -e "$dir" ] && [ ! -f "$marker" ] && [ -n "$(ls -A "$dir" 2>/dev/null)" ]; then
+        die "$dir exists and is not a folder of this script; choose another with LANVIK_PG_DIR"
+    fi
+    mkdir -p "$dir"
+    echo "Throw-away PostgreSQL server of scripts/pg-local.sh; 'stop' removes this folder." >"$marker"
+    echo "$port" >"$dir/port"
+    if [ "$runner" = postgres ]; then
+        chown postgres: "$dir"
+    fi
+    chmod 700 "$dir"
+    as_runner test -w "$dir" ||
+        die "user $runner cannot write $dir (a parent folder is closed to it); set LANVIK_PG_DIR"
+}
+
+init_cluster() {
+    as_runner "$bin/initdb" -D "$data" -U postgres -E UTF8 --locale=C.UTF-8 \
+        --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 ||
+        { cat "$dir/initdb.log" >&2; die "initdb failed"; }
+    as_runner mkdir -p "$socket"
+    # Only the runner reaches the socket (trust there); the network side needs passwords.
+    cat >>"$data/postgresql.conf" <<EOF
+
+# scripts/pg-local.sh: a throw-away server for development and tests
+listen_addresses = '127.0.0.1'
+port = $port
+unix_socket_directories = '$socket'
+unix_socket_permissions = 0700
+max_connections = 200
+shared_buffers = 64MB
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+EOF
+    cat >"$data/pg_hba.conf" <<EOF
+local all all trust
+host all all 127.0.0.1/32 scram-sha-256
+EOF
+}
+
+# Scrambled with the program's own routine when a built lanvik-admin is at hand.
+scrambled() {
+    local admin="${LANVIK_ADMIN:-}" candidate text
+    if [ -z "$admin" ]; then
+        for candidate in "$root/build-test/src/lanvik-admin" "$root/build/src/lanvik-admin"; do
+            if [ -x "$candidate" ]; then admin="$candidate"; break; fi
+        done
+    fi
+    [ -n "$admin" ] && [ -x "$admin" ] || return 0
+    # The sentinel keeps a scrambled text's own trailing line break.
+    text="$("$admin" scramble "$1" 2>/dev/null && printf .)" || return 0
+    text="${text%.}"
+    printf '%s' "${text%$'\n'}"
+}
+
+provision() {
+    local client
+    client="$(connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")"
+    export LANVIK_PG_SQL_PRIMARY LANVIK_PG_SERVER_PASSWORD
+    LANVIK_PG_SQL_PRIMARY="$(scrambled "$client")"
+    LANVIK_PG_SERVER_PASSWORD="$(scrambled "$LANVIK_PG_CLIENT_PASSWORD")"
+
+    {
+        echo "SET client_min_messages = warning;"
+        echo '\getenv owner_pw LANVIK_PG_OWNER_PASSWORD'
+        echo '\getenv client_pw LANVIK_PG_CLIENT_PASSWORD'
+        echo '\o /dev/null'
+        echo "SELECT set_config('lanvik.owner_password', :'owner_pw', false);"
+        echo "SELECT set_config('lanvik.client_password', :'client_pw', false);"
+        echo '\o'
+        cat "$root/server/roles.sql"
+        echo "SELECT format('CREATE DATABASE %I OWNER lanvik_owner TEMPLATE template0 ENCODING ''UTF8''', '$database')"
+        echo " WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = '$database') \\gexec"
+    } | superuser_psql postgres
+
+    {
+        echo "SET client_min_messages = warning;"
+        echo '\getenv admin_pw LANVIK_PG_ADMIN_PASSWORD'
+        echo '\getenv sql_primary LANVIK_PG_SQL_PRIMARY'
+        echo '\getenv server_pw LANVIK_PG_SERVER_PASSWORD'
+        echo '\o /dev/null'
+        echo "SELECT set_config('lanvik.admin_password', :'admin_pw', false);"
+        echo "SELECT set_config('lanvik.sql_primary', :'sql_primary', false);"
+        echo "SELECT set_config('lanvik.sql_fallback', :'sql_primary', false);"
+        echo "SELECT set_config('lanvik.server_password', :'server_pw', false);"
+        echo "SELECT set_config('lanvik.test_accounts', '$test_accounts', false);"
+        echo '\o'
+        cat "$root/server/schema.sql" "$root/server/functions.sql" "$root/server/seed.sql"
+    } | owner_psql
+    touch "$dir/provisioned"
+}
+
+start() {
+    [ -x "$bin/pg_ctl" ] || die "PostgreSQL 15 is not installed: run scripts/install-deps.sh"
+    check_passwords
+    if running; then
+        [ -f "$dir/provisioned" ] || provision
+        echo "pg-local: already running on 127.0.0.1:$port ($dir)"
+        return 0
+    fi
+    if port_taken "$port"; then
+        die "127.0.0.1:$port is already in use; choose another port with LANVIK_PG_PORT"
+    fi
+    if [ ! -f "$data/PG_VERSION" ]; then
+        prepare_folder
+        init_cluster
+    fi
+    # The server must not inherit the invocation lock (fd 9), or it holds it for ever.
+    as_runner "$bin/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 -s start 9>&- ||
+        { tail -n 20 "$dir/server.log" >&2 || true; die "the server did not start"; }
+    [ -f "$dir/provisioned" ] || provision
+    echo "pg-local: running on 127.0.0.1:$port ($dir)"
+}
+
+stop() {
+    if running; then
+        as_runner "$bin/pg_ctl" -D "$data" -m fast -w -t 60 -s stop
+    fi
+    if [ -d "$dir" ]; then
+        [ -f "$marker" ] || die "$dir is not a folder of this script; left alone"
+        rm -rf "$dir"
+    fi
+    echo "pg-local: stopped, $dir removed"
+}
+
+status() {
+    if running; then
+        echo "pg-local: running on 127.0.0.1:$port ($dir)"
+    else
+        echo "pg-local: not running ($dir)"
+        return 3
+    fi
+}
+
+print_env() {
+    echo "export LANVIK_TEST_SERVER=$(shell_quote "$(connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")")"
+    echo "export LANVIK_TEST_SERVER_OWNER=$(shell_quote "$(connection_string lanvik_owner "$LANVIK_PG_OWNER_PASSWORD")")"
+}
+
+# Runs psql over the network as the given role; the password travels in the environment.
+network_psql() {
+    PGPASSWORD="$2" PGCONNECT_TIMEOUT=5 "$bin/psql" -X -q -A -t -v ON_ERROR_STOP=1 \
+        -h 127.0.0.1 -p "$port" -U "$1" -d "$database" "${@:3}"
+}
+
+expect_refused() {
+    local what="$1" pattern="$2" output
+    shift 2
+    if output="$("$@" 2>&1)"; then
+        echo "FAIL: $what was allowed" >&2
+        return 1
+    fi
+    if ! grep -q -- "$pattern" <<<"$output"; then
+        echo "FAIL: $what failed for another reason: $output" >&2
+        return 1
+    fi
+    echo "ok: $what refused"
+}
+
+started_here=0
+cleanup() {
+    if [ "$started_here" -eq 1 ]; then stop; fi
+}
+
+selftest() {
+    local failures=0 lists
+    if ! running; then
+        start
+        started_here=1
+    fi
+    trap cleanup EXIT
+
+    superuser_psql "$database" <"$root/server/tests.sql" || failures=$((failures + 1))
+
+    lists="$(network_psql lanvik_client "$LANVIK_PG_CLIENT_PASSWORD" \
+        -c 'Select count(*) From 列性质 Where ( 用否 = true )')" || lists=error
+    if [ "$lists" = 16 ]; then
+        echo "ok: client logs in over the network and reads the lists"
+    else
+        echo "FAIL: client over the network read '$lists' type rows, not 16" >&2
+        failures=$((failures + 1))
+    fi
+    expect_refused "client reading 用户表.密码" "permission denied" \
+        network_psql lanvik_client "$LANVIK_PG_CLIENT_PASSWORD" -c 'SELECT 密码 FROM 用户表' ||
+        failures=$((failures + 1))
+    expect_refused "client altering 试卷库" "must be owner" \
+        network_psql lanvik_client "$LANVIK_PG_CLIENT_PASSWORD" \
+        -c 'ALTER TABLE 试卷库 ADD COLUMN extra integer' || failures=$((failures + 1))
+    expect_refused "client with a wrong password" "password authentication failed" \
+        network_psql lanvik_client "wrong-$LANVIK_PG_CLIENT_PASSWORD" -c 'SELECT 1' ||
+        failures=$((failures + 1))
+    expect_refused "superuser over the network" "password authentication failed" \
+        network_psql postgres postgres -c 'SELECT 1' || failures=$((failures + 1))
+    if network_psql lanvik_owner "$LANVIK_PG_OWNER_PASSWORD" -c 'SELECT 1' >/dev/null; then
+        echo "ok: owner logs in over the network"
+    else
+        echo "FAIL: owner cannot log in over the network" >&2
+        failures=$((failures + 1))
+    fi
+    if diff <(grep -E '^INSERT INTO (列|版本表)' "$root/data/base.sql") \
+        <(grep -E '^INSERT INTO (列|版本表)' "$root/server/seed.sql") >/dev/null; then
+        echo "ok: server base data carries the lines of data/base.sql"
+    else
+        echo "FAIL: server/seed.sql differs from the list and version lines of data/base.sql" >&2
+        failures=$((failures + 1))
+    fi
+
+    if [ "$failures" -ne 0 ]; then
+        echo "pg-local selftest: $failures failure(s)" >&2
+        return 1
+    fi
+    echo "pg-local selftest: all passed"
+}
+
+# One invocation at a time, so that tests starting servers side by side do not race.
+exec 9>>"${TMPDIR:-/tmp}/lanvik-pg-local-$(id -u).lock"
+flock 9
+
+case "$command" in
+    start) start ;;
+    stop) stop ;;
+    status) status ;;
+    env) print_env ;;
+    selftest) selftest ;;
+    *) usage ;;
+esac

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <memory>
+
+struct pg_conn;
+
+namespace db {
+
+class PreparedStatements;
+
+// A connection to the database server, opened from a connection string of the program's
+// form (see ServerAddress). The command time-out is 15 seconds until setTimeoutSeconds
+// changes it.
+class PostgresConnection final : public Connection {
+public:
+    // Connects at once; throws db::Error for a malformed string (without trying to connect)
+    // or when the server cannot be reached within the connect time-out.
+    explicit PostgresConnection(const QString& connectionString);
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    Backend backend() const override { return Backend::Postgres; }
+    void setTimeoutSeconds(int seconds) override;
+    Rows queryNative(const QString& sql, const Params& params) override;
+    qint64 execNative(const QString& sql, const Params& params) override;
+    // SELECT * FROM name($1, …): a function with OUT parameters gives one column for each.
+    Rows callFunction(const QString& name, const Params& inputs) override;
+    bool isUsable() const override;
+
+    // Runs several statements separated by ';' (schema scripts); no parameters.
+    void execScript(const QString& sql);
+    // The server process that serves this connection.
+    int backendPid() const;
+
+private:
+    pg_conn* conn_ = nullptr;
+    std::unique_ptr<PreparedStatements> prepared_;
+    int timeoutSeconds_ = -1;  // -1 when not known
+    bool closing_ = false;     // the server has said it closes this connection
+};
+
+}  // namespace db

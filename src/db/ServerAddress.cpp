@@ -1,0 +1,82 @@
+#include "db/ServerAddress.h"
+
+#include "db/ConnectionString.h"
+#include "db/Error.h"
+
+#include <initializer_list>
+
+namespace db {
+
+namespace {
+
+// The first of several spellings the original drivers accepted for the same key.
+QString firstOf(const ConnectionString& parts, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QString name = QString::fromLatin1(key);
+        if (parts.has(name)) {
+            return parts.value(name);
+        }
+    }
+    return {};
+}
+
+int parsePort(const QString& text) {
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
+        throw Error(QStringLiteral("bad port \"%1\" in the server connection string").arg(text));
+    }
+    return port;
+}
+
+// "." and "(local)" are how the original drivers wrote "this computer".
+QString hostName(const QString& text) {
+    const QString host = text.trimmed();
+    if (host == u'.' || host.compare(QStringLiteral("(local)"), Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("localhost");
+    }
+    return host;
+}
+
+}  // namespace
+
+ServerAddress ServerAddress::parse(const QString& connectionString) {
+    const ConnectionString parts(connectionString);
+    const QString server = firstOf(parts, {"Server", "Data Source"});
+    ServerAddress address;
+    const qsizetype comma = server.indexOf(u',');
+    if (comma >= 0) {
+        address.port = parsePort(server.mid(comma + 1));
+    }
+    address.host = hostName(server.left(comma).section(u'\\', 0, 0));
+    if (address.host.isEmpty()) {
+        throw Error(QStringLiteral("the server connection string names no server (Server=)"));
+    }
+    address.database = firstOf(parts, {"database", "Initial Catalog"});
+    address.user = firstOf(parts, {"Uid", "User ID"});
+    address.password = firstOf(parts, {"Pwd", "Password"});
+    return address;
+}
+
+QList<LibpqParameter> libpqParameters(const ServerAddress& address) {
+    const QByteArray options =
+        "-c statement_timeout=" + QByteArray::number(serverCommandTimeoutSeconds * 1000) +
+        " -c datestyle=ISO";
+    // An empty value counts as not given: libpq then takes its own default.
+    return {
+        {"host", address.host.toUtf8()},
+        {"port", QByteArray::number(address.port)},
+        {"dbname", address.database.toUtf8()},
+        {"user", address.user.toUtf8()},
+        {"password", address.password.toUtf8()},
+        {"connect_timeout", QByteArray::number(serverConnectTimeoutSeconds)},
+        {"application_name", "lanvik"},
+        {"client_encoding", "UTF8"},
+        // Dates come back as ISO text, which the reader expects.
+        {"options", options},
+        // No Kerberos here; asking for it first only slows every connect down.
+        {"gssencmode", "disable"},
+    };
+}
+
+}  // namespace db

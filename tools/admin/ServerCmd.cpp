@@ -1,0 +1,144 @@
+#include "Commands.h"
+
+#include "db/Error.h"
+#include "db/PostgresConnection.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace admin {
+
+namespace {
+
+QString script(const QString& name) {
+    QFile file(QStringLiteral(":/server/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw db::Error(QStringLiteral("missing server script ") + name);
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// "--name value" options; the rest stay positional.
+QString takeOption(QStringList& args, const QString& name, const QString& fallback = {}) {
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size()) {
+        return fallback;
+    }
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+
+QString withDatabase(const QString& connectionString, const QString& database) {
+    QStringList parts = connectionString.split(u';', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString& p) {
+        return p.trimmed().startsWith(QStringLiteral("database="), Qt::CaseInsensitive);
+    });
+    parts << QStringLiteral("database=") + database;
+    return parts.join(u';');
+}
+
+void setConfig(db::Connection& c, const QString& name, const QString& value) {
+    c.query(QStringLiteral("SELECT set_config(?, ?, false)"),
+            {QStringLiteral("lanvik.") + name, value});
+}
+
+// Passwords come from the environment, never from the command line (it shows in `ps`).
+QString secret(const char* variable) {
+    return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(variable));
+}
+
+int init(QStringList args) {
+    const bool testAccounts = args.removeAll(QStringLiteral("--test-accounts")) > 0;
+    const QString primary = takeOption(args, QStringLiteral("--sql-primary"));
+    if (args.size() != 1) {
+        err(QStringLiteral(
+            "usage: lanvik-admin server init SUPERUSER_CONNECTION [--sql-primary SCRAMBLED] "
+            "[--test-accounts]\n"
+            "  passwords from LANVIK_PG_OWNER_PASSWORD, LANVIK_PG_CLIENT_PASSWORD, "
+            "LANVIK_PG_ADMIN_PASSWORD"));
+        return 2;
+    }
+    const QString owner = secret("LANVIK_PG_OWNER_PASSWORD");
+    const QString client = secret("LANVIK_PG_CLIENT_PASSWORD");
+    if (owner.isEmpty() || client.isEmpty()) {
+        err(QStringLiteral(
+            "server init: set LANVIK_PG_OWNER_PASSWORD and LANVIK_PG_CLIENT_PASSWORD"));
+        return 2;
+    }
+    {
+        db::PostgresConnection super(withDatabase(args.first(), QStringLiteral("postgres")));
+        setConfig(super, QStringLiteral("owner_password"), owner);
+        setConfig(super, QStringLiteral("client_password"), client);
+        super.execScript(script(QStringLiteral("roles.sql")));
+        if (super
+                .scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = 'QorTiKu100'"))
+                .toInt() == 0) {
+            super.execNative(
+                QStringLiteral("CREATE DATABASE \"QorTiKu100\" OWNER lanvik_owner TEMPLATE "
+                               "template0 ENCODING 'UTF8'"),
+                {});
+        }
+    }
+    db::PostgresConnection c(withDatabase(args.first(), QStringLiteral("QorTiKu100")));
+    c.execNative(QStringLiteral("SET ROLE lanvik_owner"), {});
+    setConfig(c, QStringLiteral("admin_password"), secret("LANVIK_PG_ADMIN_PASSWORD"));
+    setConfig(c, QStringLiteral("sql_primary"), primary);
+    setConfig(c, QStringLiteral("sql_fallback"), primary);
+    setConfig(c, QStringLiteral("test_accounts"),
+              testAccounts ? QStringLiteral("on") : QStringLiteral("off"));
+    for (const char* name : {"schema.sql", "functions.sql", "seed.sql"}) {
+        c.execScript(script(QString::fromLatin1(name)));
+    }
+    out(QStringLiteral("服务器数据库 QorTiKu100 已就绪。"));
+    return 0;
+}
+
+int addUser(QStringList args) {
+    const QString credibility =
+        takeOption(args, QStringLiteral("--credibility"), QStringLiteral("1"));
+    bool ok = false;
+    const int level = credibility.toInt(&ok);
+    if (args.size() != 2 || !ok || level < 0 || level > 9) {
+        err(QStringLiteral(
+            "usage: lanvik-admin server add-user OWNER_CONNECTION USER [--credibility 0-9]\n"
+            "  the password comes from LANVIK_NEW_USER_PASSWORD"));
+        return 2;
+    }
+    const QString password = secret("LANVIK_NEW_USER_PASSWORD");
+    if (password.isEmpty()) {
+        err(QStringLiteral("server add-user: set LANVIK_NEW_USER_PASSWORD"));
+        return 2;
+    }
+    db::PostgresConnection c(args.at(0));
+    const int result =
+        c.callFunction(QStringLiteral("lanvik_add_user"), {args.at(1), password, level})
+            .value(0, 0)
+            .toInt();
+    out(result == 3 ? QStringLiteral("已添加用户：") + args.at(1)
+                    : QStringLiteral("已更新用户：") + args.at(1));
+    return 0;
+}
+
+}  // namespace
+
+int server(const QStringList& args) {
+    QStringList rest = args;
+    const QString sub = rest.isEmpty() ? QString() : rest.takeFirst();
+    try {
+        if (sub == QStringLiteral("init")) {
+            return init(rest);
+        }
+        if (sub == QStringLiteral("add-user")) {
+            return addUser(rest);
+        }
+    } catch (const db::Error& e) {
+        err(QStringLiteral("server ") + sub + QStringLiteral(": ") + e.message());
+        return 1;
+    }
+    err(QStringLiteral("usage: lanvik-admin server init|add-user ..."));
+    return 2;
+}
+
+}  // namespace admin
