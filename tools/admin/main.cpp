@@ -28,7 +28,8 @@ void usage() {
         "usage: lanvik-admin <command> [arguments]\n"
         "  init-db DIR [--if-missing]        new program folder: Marnel.mdb, TkPicS/, KsPicS/\n"
         "  scramble TEXT [--unscramble]      scramble (or unscramble) a stored connection text\n"
-        "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)"));
+        "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)\n"
+        "  compact DIR [--method 1|2]        compact DIR/Marnel.mdb in place"));
 }
 
 }  // namespace
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("init-db"), admin::initDb},
         {QStringLiteral("scramble"), admin::scramble},
         {QStringLiteral("gen-bank"), admin::genBank},
+        {QStringLiteral("compact"), admin::compact},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
