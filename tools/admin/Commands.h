@@ -9,6 +9,7 @@ namespace admin {
 int initDb(const QStringList& args);
 int scramble(const QStringList& args);
 int genBank(const QStringList& args);
+int compact(const QStringList& args);
 int server(const QStringList& args);
 
 // Prints to stdout / stderr in UTF-8.

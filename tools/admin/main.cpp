@@ -29,6 +29,7 @@ void usage() {
         "  init-db DIR [--if-missing]        new program folder: Marnel.mdb, TkPicS/, KsPicS/\n"
         "  scramble TEXT [--unscramble]      scramble (or unscramble) a stored connection text\n"
         "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)\n"
+        "  compact DIR [--method 1|2]        compact DIR/Marnel.mdb in place\n"
         "  server init SUPERUSER_CONNECTION  provision a PostgreSQL server (roles, database, "
         "schema)\n"
         "  server add-user OWNER_CONNECTION USER [--credibility N]   add or update an account"));
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("init-db"), admin::initDb},
         {QStringLiteral("scramble"), admin::scramble},
         {QStringLiteral("gen-bank"), admin::genBank},
+        {QStringLiteral("compact"), admin::compact},
         {QStringLiteral("server"), admin::server},
     };
     const QString name = args.takeFirst();

@@ -1,0 +1,141 @@
+#include "maint/SqlConsole.h"
+
+#include "app/Text.h"
+#include "db/Error.h"
+
+namespace maint {
+
+namespace {
+
+constexpr int timeoutSeconds = 15;
+
+const QString roleRefused = QStringLiteral("身份Err！");
+const QString passwordRefused = QStringLiteral("权力不足！");
+
+bool isAuthor(const app::CurrentUserRecord& user) {
+    return user.UserId == QStringLiteral("Zur");
+}
+
+// The role first, then the password, then the author's own confirmation.
+std::optional<QString> refusal(Context& ctx, const QString& typedPassword) {
+    if (!MayWriteWithConsole(ctx.state.CurrentUser)) {
+        return roleRefused;
+    }
+    if (typedPassword != ctx.settings.writePassword) {
+        return passwordRefused;
+    }
+    return std::nullopt;
+}
+
+bool confirmed(Context& ctx) {
+    return ctx.dialogs.askYesNo(QStringLiteral("确定要执行此语句吗？"), QStringLiteral("确认操作"));
+}
+
+db::ConnectionPtr openConsole(Context& ctx, const QString& connectionText) {
+    db::ConnectionPtr connection = ctx.open(connectionText);
+    connection->setTimeoutSeconds(timeoutSeconds);
+    return connection;
+}
+
+// Every row the condition selects, found by the engine's own row address, so that any
+// condition the author may type for a SELECT works for the write as well.
+qint64 writeSelectedRows(db::Connection& connection, const FieldTarget& target,
+                         const QString& value) {
+    const QString rowKey = connection.backend() == db::Backend::Postgres ? QStringLiteral("ctid")
+                                                                         : QStringLiteral("rowid");
+    return connection.exec(QStringLiteral("Update ") + target.table + QStringLiteral(" Set ") +
+                               target.field + QStringLiteral(" = ? Where ") + rowKey +
+                               QStringLiteral(" In (Select ") + rowKey + QStringLiteral(" From ") +
+                               target.table + u' ' + target.condition + u')',
+                           {value});
+}
+
+// SQLite reports the rows of the last changing statement even after one that changed
+// nothing (a SELECT, a CREATE); the change counter of the connection tells them apart.
+qint64 runStatement(db::Connection& connection, const QString& statement) {
+    if (connection.backend() != db::Backend::Sqlite) {
+        return connection.exec(statement);
+    }
+    const QString counter = QStringLiteral("Select total_changes()");
+    const qint64 before = connection.scalar(counter).toLongLong();
+    connection.exec(statement);
+    return connection.scalar(counter).toLongLong() - before;
+}
+
+}  // namespace
+
+QString ConsoleConnectionText(const Context& ctx, int entry) {
+    return entry == 1 ? ctx.state.RemoteConnectionString : ctx.state.LocalConnectionString;
+}
+
+QString ShownConnectionText(const Context& ctx, const QString& connectionText,
+                            const QString& typedPassword) {
+    const bool author =
+        isAuthor(ctx.state.CurrentUser) && typedPassword == ctx.settings.writePassword;
+    return text::left(connectionText, author ? 200 : 40);
+}
+
+bool MayWriteWithConsole(const app::CurrentUserRecord& user) {
+    return isAuthor(user) && user.Credibility >= 9;
+}
+
+bool ConsoleRead(Context& ctx, const QString& connectionText, const FieldTarget& target,
+                 QString& valueText) {
+    try {
+        const db::ConnectionPtr connection = openConsole(ctx, connectionText);
+        const db::Rows rows = connection->query(QStringLiteral("Select Top 1 ") + target.field +
+                                                QStringLiteral(" As ZiDuan From ") + target.table +
+                                                u' ' + target.condition);
+        if (!rows.isEmpty()) {
+            valueText = rows.value(0, 0).toString();
+        }
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+std::optional<QString> ConsoleWrite(Context& ctx, const QString& connectionText,
+                                    const QString& typedPassword, const FieldTarget& target,
+                                    const QString& value) {
+    if (auto refused = refusal(ctx, typedPassword)) {
+        return refused;
+    }
+    if (!confirmed(ctx)) {
+        return std::nullopt;
+    }
+    try {
+        const db::ConnectionPtr connection = openConsole(ctx, connectionText);
+        const qint64 written = writeSelectedRows(*connection, target, value);
+        return QStringLiteral("顺利完成写入替换命令。影响了 %1 行数据！").arg(written);
+    } catch (const db::Error&) {
+        return QString();
+    }
+}
+
+std::optional<QString> ConsoleExecute(Context& ctx, const QString& connectionText,
+                                      const QString& typedPassword, const QString& statement) {
+    if (auto refused = refusal(ctx, typedPassword)) {
+        return refused;
+    }
+    if (!confirmed(ctx)) {
+        return std::nullopt;
+    }
+    try {
+        const db::ConnectionPtr connection = openConsole(ctx, connectionText);
+        const qint64 affected = runStatement(*connection, statement);
+        return QStringLiteral("顺利完成该操作命令。影响了 %1 行数据！").arg(affected);
+    } catch (const db::Error&) {
+        return QString();
+    }
+}
+
+QString consoleTakeOverMessage() {
+    return QStringLiteral("仅在手工修改左侧文本后，使用此修改QorRtfA的数据。");
+}
+
+QString consoleTypingLine() {
+    return QStringLiteral("正输入命令，等待执行......");
+}
+
+}  // namespace maint
