@@ -5,6 +5,10 @@
 #include "app/UserState.h"
 #include "db/Error.h"
 #include "db/RecordAccess.h"
+#include "maint/FrmSuoJian.h"
+#include "maint/FrmZurSQL.h"
+#include "remote/FrmCnnLocal.h"
+#include "remote/RemoteConnection.h"
 #include "study/AnswerCheck.h"
 #include "study/FrmKuanPing.h"
 #include "study/MainRoles.h"
@@ -254,9 +258,10 @@ QWidget* FrmLogin::buildButtons() {
     auto* online = addButton(QStringLiteral("dcBut在线考试"), QStringLiteral("在线考试"));
     auto* server = addButton(QStringLiteral("dcBut服务器"), QStringLiteral("服务器"));
     remoteAccount_ = addButton(QStringLiteral("dcBut远程登录"), QStringLiteral("远程登录"));
-    for (QPushButton* b : {upload, download, online, server, remoteAccount_}) {
+    for (QPushButton* b : {upload, download, online, remoteAccount_}) {
         disableUntilBuilt(b, kLaterRemote());
     }
+    connect(server, &QPushButton::clicked, this, &FrmLogin::OpenServerChoice);
     auto* link = addButton(QStringLiteral("dcBut联机服务"), QStringLiteral("联机服务"));
     connect(link, &QPushButton::clicked, this, [this] {
         QDesktopServices::openUrl(QUrl::fromUserInput(ctx_.state.VersionInfo.LinkDomain));
@@ -265,7 +270,7 @@ QWidget* FrmLogin::buildButtons() {
     auto* help = addButton(QStringLiteral("dcBut帮助"), QStringLiteral("帮助 (F1)"));
     connect(help, &QPushButton::clicked, this, [this] { ui::showHelp(this); });
     auto* compact = addButton(QStringLiteral("dcButYaSuo"), QStringLiteral("压缩数据库"));
-    disableUntilBuilt(compact, QStringLiteral("此功能将在数据库维护模块完成后开放"));
+    connect(compact, &QPushButton::clicked, this, &FrmLogin::OpenCompaction);
 
     const QList<QList<QPushButton*>> rows{{sequential, difficult, random, practice, settings},
                                           {entry, papers, import, help, compact},
@@ -551,9 +556,44 @@ void FrmLogin::labelClicked(QObject* label) {
         }
     } else if (name == QStringLiteral("LabXYD") && IsMakerOrAuthor(user.UserId)) {
         ui::showHelp(this);
+    } else if (name == QStringLiteral("LabelJingSai")) {
+        OpenSqlConsole();
     }
-    // The settings (LabelLx01/02), the SQL console (LabelJingSai), the format inspector
-    // (Lab用户) and the synchronisation window (Lab信誉) open once those windows exist.
+    // The settings (LabelLx01/02), the format inspector (Lab用户) and the synchronisation
+    // window (Lab信誉) open once those windows exist.
+}
+
+void FrmLogin::runDialog(QDialog& dialog) {
+    if (dialogRunner) {
+        dialogRunner(dialog);
+    } else {
+        dialog.exec();
+    }
+    Activate();
+}
+
+void FrmLogin::OpenServerChoice() {
+    if (!remote::IsOnline(ctx_)) {
+        ctx_.dialogs.message(QStringLiteral("无网络连接，请查看电脑的网络连接是否正常？"));
+        return;
+    }
+    remote::FrmCnnLocal window(ctx_, this);
+    runDialog(window);
+}
+
+void FrmLogin::OpenCompaction() {
+    maint::FrmSuoJian window(ctx_, this);
+    runDialog(window);
+}
+
+bool FrmLogin::OpenSqlConsole() {
+    const auto& user = ctx_.state.CurrentUser;
+    if (!MayOpenSqlConsole(user.UserId, user.Credibility)) {
+        return false;
+    }
+    maint::FrmZurSQL window(ctx_, this);
+    runDialog(window);
+    return true;
 }
 
 void FrmLogin::mousePressEvent(QMouseEvent* e) {

@@ -3,6 +3,7 @@
 #include "app/Context.h"
 #include "study/StudySet.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QSize>
 
@@ -37,6 +38,14 @@ public:
     std::function<void()> questionEditorOpener;
     std::function<void()> paperEditorOpener;
     std::function<void()> importOpener;
+    // Runs a modal window of another part; the default is exec(). Tests look at it instead.
+    std::function<void(QDialog&)> dialogRunner;
+
+    // The server choice, after the network check.
+    void OpenServerChoice();
+    void OpenCompaction();
+    // Only for Zur with credibility 8 or more; returns whether the console opened.
+    bool OpenSqlConsole();
 
     // The screen decides which study sizes are offered; a test passes its own.
     void applyScreenSize(const QSize& screenPixels);
@@ -65,6 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void runDialog(QDialog& dialog);
     void buildControls();
     QWidget* buildHeader();
     QWidget* buildStatus();

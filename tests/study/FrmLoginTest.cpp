@@ -172,8 +172,7 @@ TEST_F(FrmLoginTest, RoleGatedLabelsAndLaterButtons) {
             w->close();
         }
     }
-    for (const char* name :
-         {"dcBut上传试题", "dcBut下载试题", "dcBut在线考试", "dcBut服务器", "dcBut远程登录"}) {
+    for (const char* name : {"dcBut上传试题", "dcBut下载试题", "dcBut在线考试", "dcBut远程登录"}) {
         auto* button = child<QPushButton>(window, name);
         EXPECT_FALSE(button->isEnabled()) << name;
         EXPECT_EQ(button->toolTip(), u8("此功能将在服务器模块完成后开放")) << name;
@@ -182,6 +181,27 @@ TEST_F(FrmLoginTest, RoleGatedLabelsAndLaterButtons) {
     window.Activate();
     EXPECT_EQ(text(window, "LabNet"), u8("( 远程 )"));
     EXPECT_EQ(child<QPushButton>(window, "dcBut远程登录")->text(), u8("远程编辑"));
+}
+
+TEST_F(FrmLoginTest, MaintenanceAndServerWindowsOpenForTheRightUsers) {
+    FrmLogin window(env.ctx);
+    QStringList opened;
+    window.dialogRunner = [&opened](QDialog& dialog) { opened << dialog.objectName(); };
+    // A server on this machine counts as reachable, whatever the machine's network.
+    env.ctx.state.RemoteConnectionString = u8("Provider=sqloledb;Server=127.0.0.1\\LANVIK,1");
+    child<QPushButton>(window, "dcButYaSuo")->click();
+    child<QPushButton>(window, "dcBut服务器")->click();
+    EXPECT_EQ(opened, QStringList({u8("FrmSuoJian"), u8("FrmCnnLocal")}));
+
+    opened.clear();
+    clickOn(child<QLabel>(window, "LabelJingSai"));
+    env.ctx.state.CurrentUser.UserId = u8("Zur");
+    env.ctx.state.CurrentUser.Credibility = 7;
+    clickOn(child<QLabel>(window, "LabelJingSai"));
+    EXPECT_TRUE(opened.isEmpty());
+    env.ctx.state.CurrentUser.Credibility = 8;
+    clickOn(child<QLabel>(window, "LabelJingSai"));
+    EXPECT_EQ(opened, QStringList({u8("FrmZurSQL")}));
 }
 
 // Pictures of the two main windows for the README; run by scripts/screenshots.sh.
