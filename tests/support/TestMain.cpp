@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
-// Window tests need a QApplication; they run on the offscreen platform.
+// Window tests need a QApplication; they run on the offscreen platform unless told otherwise
+// (screenshots use a virtual X display).
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 #include "db/PostgresConnection.h"
 #include "editing/PictureStore.h"
 #include "remote/RemoteConnection.h"
+#include "study/StudySession.h"
 #include "study/StudySet.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,8 @@ public:
             {"adopt-standalone", &Bench::adoptStandaloneRecords},
             {"picture-20MiB", &Bench::picture20MiB},
             {"execute-remote-1000", &Bench::executeRemote},
+            {"study-start-random", &Bench::studyStartRandom},
+            {"study-next-1000", &Bench::studyNext},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -281,6 +284,73 @@ private:
                 out.write(bytes);
             });
         report("picture-20MiB", ours, plain);
+    }
+
+    // Random study as the user starts it: fresh keys, the count, the view's key list and the
+    // first question. The bare SQL does the same reads without the program around them.
+    void studyStartRandom() {
+        ctx_.state.CurrentUser.PaperId.clear();
+        const qint64 rssBefore = residentKiB();
+        const double ours = timeBest(
+            repeat(), [] {},
+            [this] {
+                study::prepareStudy(ctx_, study::StudyMode::Random);
+                study::StudySession session(ctx_);
+            });
+        study::StudySession held(ctx_);
+        const qint64 rssOpen = residentKiB();
+        const double plain = timeBest(
+            repeat(), [] {},
+            [this] {
+                raw_->begin();
+                bareExec(bareRandomUpdate());
+                raw_->commit();
+                bare(QStringLiteral("SELECT COUNT(*) FROM 总题库"));
+                const db::Rows keys =
+                    bare(QStringLiteral("SELECT 发表号 FROM 总题库 ORDER BY 随机数 Asc"));
+                raw_->queryNative(QStringLiteral("SELECT") + study::StudyColumns() +
+                                      QStringLiteral("FROM 总题库 WHERE 发表号 = ?"),
+                                  {keys.value(0, 0)});
+            });
+        report("study-start-random", ours, plain);
+        std::printf("%-22s %10.1f MB resident while a study view of %ld questions is open\n",
+                    "study-view-memory", static_cast<double>(rssOpen - rssBefore) / 1024.0,
+                    held.count());
+    }
+
+    // Moving on costs one row fetch, whatever the size of the set.
+    void studyNext() {
+        ctx_.state.CurrentUser.PaperId.clear();
+        study::prepareStudy(ctx_, study::StudyMode::Sequential);
+        study::StudySession session(ctx_);
+        const double ours = timeBest(
+            repeat(), [&] { session.first(); },
+            [&] {
+                for (int i = 0; i < 1000; ++i) {
+                    session.next(session.position() + 1);
+                }
+            });
+        const db::Rows keys = bare(
+            QStringLiteral("SELECT 发表号 FROM 总题库 ORDER BY 试卷号, 排序, 发表号 LIMIT 1001"));
+        const QString rowSql = QStringLiteral("SELECT") + study::StudyColumns() +
+                               QStringLiteral("FROM 总题库 WHERE 发表号 = ?");
+        const double plain = timeBest(
+            repeat(), [] {},
+            [&] {
+                for (int i = 1; i <= 1000; ++i) {
+                    raw_->queryNative(rowSql, {keys.value(i, 0)});
+                }
+            });
+        report("study-next-1000", ours, plain);
+    }
+
+    static qint64 residentKiB() {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields.at(1).toLongLong() * 4 : 0;
     }
 
     // Needs a server: LANVIK_TEST_SERVER names one (scripts/pg-local.sh env).
