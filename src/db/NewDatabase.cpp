@@ -1,5 +1,6 @@
 #include "db/NewDatabase.h"
 
+#include "app/ProgramState.h"
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
@@ -26,26 +27,6 @@ QByteArray readResource(const QString& name) {
 
 QString field(const QJsonObject& object, const char* name) {
     return object.value(QString::fromUtf8(name)).toString();
-}
-
-int typeSeconds(int code) {
-    if (code == 0) {
-        return 120;
-    }
-    if (code >= 1 && code <= 7) {
-        return 60;
-    }
-    return code == 15 ? 180 : 90;
-}
-
-float typePoints(int code) {
-    if (code == 0) {
-        return 0.5f;
-    }
-    if (code <= 7) {
-        return 1.0f;
-    }
-    return code == 15 ? 5.0f : 2.0f;
 }
 
 QByteArray picture(const QString& name) {
@@ -87,8 +68,8 @@ void insertQuestion(Connection& c, const QJsonObject& paper, const QJsonObject& 
          field(q, "答案"),
          pictureType(picture1),
          pictureType(picture2),
-         typeSeconds(code),
-         typePoints(code),
+         app::defaultTypeSeconds(code),
+         app::defaultTypeScores().at(static_cast<size_t>(qBound(0, code, 15))),
          number / 1000.0,
          richtext::toPlainText(field(q, "问题")),
          field(q, "问题"),
