@@ -1,5 +1,7 @@
 #include "study/StudySet.h"
 
+#include "db/RecordAccess.h"
+
 #include "app/Text.h"
 #include "app/UserState.h"
 #include "db/Error.h"
@@ -60,14 +62,8 @@ long CountOn(Context& ctx, const QString& sql) {
 // The name of `code` in a list table, found by exact match; "" for a code without an entry,
 // so an unknown code shows as an empty name rather than a wrong one.
 QString ListNameOf(const Context& ctx, app::ListKind kind, const QString& code) {
-    const app::ListTable& list = ctx.state.list(kind);
-    const qsizetype last = std::min<qsizetype>(list.Count, list.Codes.size() - 1);
-    for (qsizetype i = 1; i <= last && i < list.Names.size(); ++i) {
-        if (list.Codes.at(i) == code) {
-            return list.Names.at(i);
-        }
-    }
-    return {};
+    const int index = records::ListIndexOfCode(ctx.state, kind, code);
+    return index < 0 ? QString() : ctx.state.list(kind).Names.at(index);
 }
 
 QString StagePart(const Context& ctx, StudyMode mode, const QString& stage) {

@@ -31,10 +31,11 @@ void setSelection(app::Context& ctx, const char* paper, const char* stage, const
 }
 
 void setList(app::ListTable& list, const QStringList& codes, const QStringList& names) {
-    list.resize(static_cast<long>(codes.size()) + 1);
+    // As start-up fills them: entries 0 .. Count - 1 in display order.
+    list.resize(static_cast<long>(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
-        list.Codes[i + 1] = codes[i];
-        list.Names[i + 1] = names[i];
+        list.Codes[i] = codes[i];
+        list.Names[i] = names[i];
     }
 }
 
