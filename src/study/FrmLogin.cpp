@@ -7,6 +7,7 @@
 #include "db/RecordAccess.h"
 #include "maint/FrmSuoJian.h"
 #include "maint/FrmZurSQL.h"
+#include "practice/FrmSetKS.h"
 #include "remote/FrmCnnLocal.h"
 #include "remote/RemoteConnection.h"
 #include "study/AnswerCheck.h"
@@ -229,7 +230,6 @@ QWidget* FrmLogin::buildButtons() {
     buttonBox_ = new QWidget(this);
     auto* grid = new QGridLayout(buttonBox_);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QString laterTest = QStringLiteral("此功能将在练习测试模块完成后开放");
     const QString laterEdit = QStringLiteral("此功能将在试题编辑模块完成后开放");
 
     auto* sequential = addButton(QStringLiteral("dcBut顺序学习"), QStringLiteral("顺序学习"));
@@ -240,8 +240,10 @@ QWidget* FrmLogin::buildButtons() {
     connect(random, &QPushButton::clicked, this, [this] { StartStudy(StudyMode::Random); });
     auto* practice = addButton(QStringLiteral("dcBut模拟测试"), QStringLiteral("模拟测试"));
     auto* settings = addButton(QStringLiteral("dcBut设置"), QStringLiteral("设置"));
-    disableUntilBuilt(practice, laterTest);
-    disableUntilBuilt(settings, laterTest);
+    connect(practice, &QPushButton::clicked, this,
+            [this] { OpenTestSettings(QStringLiteral("模拟测试")); });
+    connect(settings, &QPushButton::clicked, this,
+            [this] { OpenTestSettings(QStringLiteral("设置参数")); });
 
     auto* entry = addButton(QStringLiteral("dcBut录入试题"), QStringLiteral("录入试题"));
     auto* papers = addButton(QStringLiteral("dcBut编辑试卷"), QStringLiteral("编辑试卷"));
@@ -444,6 +446,21 @@ void FrmLogin::Busy(bool on) {
     busyAnim_->hide();
 }
 
+// ---- practice tests ------------------------------------------------------------------------
+
+void FrmLogin::OpenTestSettings(const QString& mode) {
+    paperList_->hide();
+    ctx_.state.EditMode = mode;
+    practice::FrmSetKS settings(ctx_, this);
+    settings.questionEditorOpener = questionEditorOpener;
+    if (settingsRunner) {
+        settingsRunner(settings);
+    } else {
+        settings.exec();
+    }
+    Activate();
+}
+
 // ---- the guards of the editing windows -----------------------------------------------------
 
 bool FrmLogin::CurrentPaperGuard() {
@@ -554,13 +571,15 @@ void FrmLogin::labelClicked(QObject* label) {
         if (sizes_->button(index)->isEnabled()) {
             ChooseSize(index);
         }
+    } else if (name == QStringLiteral("LabelLx01") || name == QStringLiteral("LabelLx02")) {
+        OpenTestSettings(QStringLiteral("设置参数"));
     } else if (name == QStringLiteral("LabXYD") && IsMakerOrAuthor(user.UserId)) {
         ui::showHelp(this);
     } else if (name == QStringLiteral("LabelJingSai")) {
         OpenSqlConsole();
     }
-    // The settings (LabelLx01/02), the format inspector (Lab用户) and the synchronisation
-    // window (Lab信誉) open once those windows exist.
+    // The format inspector (Lab用户) and the synchronisation window (Lab信誉) open once
+    // those windows exist.
 }
 
 void FrmLogin::runDialog(QDialog& dialog) {

@@ -17,6 +17,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace practice {
+class FrmSetKS;
+}
+
 namespace study {
 
 class FrmKuanPing;
@@ -33,6 +37,8 @@ public:
 
     // Shows a new study view; the default runs it modally. Tests look at it instead.
     std::function<void(FrmKuanPing&)> studyRunner;
+    // Shows the test settings window the same way.
+    std::function<void(practice::FrmSetKS&)> settingsRunner;
     // The windows of later parts of the program; a button stays disabled while its opener is
     // not set.
     std::function<void()> questionEditorOpener;
@@ -54,6 +60,8 @@ public:
     bool OpenPaperEditor();
     bool OpenImport();
     bool CurrentPaperGuard();
+    // The test settings window in its settings ("设置参数") or practice-test ("模拟测试") mode.
+    void OpenTestSettings(const QString& mode);
 
 public Q_SLOTS:
     void Activate();

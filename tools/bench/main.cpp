@@ -3,6 +3,7 @@
 #include "app/Context.h"
 #include "app/Startup.h"
 #include "app/UserState.h"
+#include "db/Dialect.h"
 #include "db/NewDatabase.h"
 #include "db/RecordAccess.h"
 #include "db/SqliteConnection.h"
@@ -11,6 +12,8 @@
 #include "editing/PictureStore.h"
 #include "remote/RemoteConnection.h"
 #include "study/StudySession.h"
+#include "practice/PracticeBuild.h"
+#include "practice/PracticeSession.h"
 #include "study/StudySet.h"
 
 #include <QCoreApplication>
@@ -86,6 +89,8 @@ public:
             {"execute-remote-1000", &Bench::executeRemote},
             {"study-start-random", &Bench::studyStartRandom},
             {"study-next-1000", &Bench::studyNext},
+            {"practice-build", &Bench::practiceBuild},
+            {"practice-open", &Bench::practiceOpen},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -380,6 +385,80 @@ private:
                 }
             });
         report("execute-remote-1000", ours, plain);
+    }
+
+    // A new practice test over the whole bank: fresh random keys, the old test cleared, four
+    // groups drawn, their points set.
+    void practiceBuild() {
+        ctx_.state.CurrentUser.PaperId.clear();
+        practice::PracticePlan plan;
+        plan.counts = {80, 20, 10, 10};
+        plan.source = practice::PointsSource::Standard;
+        const double ours = timeBest(
+            repeat(), [] {}, [&] { practice::BuildPracticeTest(ctx_, plan); });
+        const QString user = QStringLiteral("'单机用户'");
+        const QString groups[] = {
+            QStringLiteral("('1','2','3','4','5','6','7')"),
+            QStringLiteral("('8','9','10','11','12','13')"),
+            QStringLiteral("('14')"),
+            QStringLiteral("('15')"),
+        };
+        const int counts[] = {80, 20, 10, 10};
+        const double points[] = {1, 2, 2, 5};
+        const double plain = timeBest(
+            repeat(), [] {},
+            [&] {
+                raw_->begin();
+                bareExec(bareRandomUpdate());
+                bareExec(QStringLiteral("DELETE FROM 考题库 WHERE 考试人 = ") + user);
+                bareExec(
+                    QStringLiteral("UPDATE 用户表 SET 已用分钟 = 0, 考题号 = '' WHERE 用户号 = ") +
+                    user);
+                for (int g = 0; g < 4; ++g) {
+                    bareExec(
+                        QStringLiteral("INSERT INTO 考题库 (发表号, 考类, 考试人, 性质, "
+                                       "正确答案, 考试回答, "
+                                       "答题秒数, 得分数, 考试得分, 考试时间, 标记人, "
+                                       "附加) SELECT 发表号, "
+                                       "'无', ") +
+                        user +
+                        QStringLiteral(", 性质, 答案, '', 答题秒数, 得分数, 0, "
+                                       "'2026-12-13 10:00:00', '', '' FROM 总题库 WHERE 性质 IN ") +
+                        groups[g] + QStringLiteral(" ORDER BY 随机数 LIMIT ") +
+                        QString::number(counts[g]));
+                }
+                bareExec(
+                    QStringLiteral(
+                        "UPDATE 用户表 SET 已用分钟 = 0, 考题号 = '模拟考试' WHERE 用户号 = ") +
+                    user);
+                bare(QStringLiteral("SELECT COUNT(*) FROM 考题库 WHERE 考试人 = ") + user);
+                for (int g = 0; g < 4; ++g) {
+                    bareExec(QStringLiteral("UPDATE 考题库 SET 得分数 = ? WHERE 考试人 = ") + user +
+                                 QStringLiteral(" AND 性质 IN ") + groups[g],
+                             {points[g]});
+                }
+                raw_->commit();
+            });
+        report("practice-build", ours, plain);
+    }
+
+    // Opening a test of 120 items: the items with their questions, read once.
+    void practiceOpen() {
+        ctx_.state.CurrentUser.PaperId.clear();
+        practice::PracticePlan plan;
+        plan.counts = {60, 30, 20, 10};
+        practice::BuildPracticeTest(ctx_, plan);
+        long items = 0;
+        const double ours = timeBest(
+            repeat(), [] {}, [&] { items = practice::PracticeSession(ctx_).count(); });
+        const QString sql = db::translate(practice::PracticeSession::ItemSql(), db::Backend::Sqlite)
+                                .replace(QStringLiteral("?"), QStringLiteral("'单机用户'"));
+        const double plain = timeBest(
+            repeat(), [] {}, [&] { bare(sql); });
+        if (items != 120) {
+            std::printf("practice-open: %ld items instead of 120\n", items);
+        }
+        report("practice-open", ours, plain);
     }
 
     QString dir_;

@@ -1,0 +1,310 @@
+#include "practice/PracticeBuild.h"
+
+#include "app/Text.h"
+#include "db/Error.h"
+#include "db/Rows.h"
+#include "db/Sql.h"
+#include "study/StudySet.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+namespace practice {
+
+namespace {
+
+constexpr int kCommandTimeoutSeconds = 15;
+
+const char* const kGroupTypes[kGroupCount] = {
+    "( 性质 = '1' or 性质 = '2' or 性质 = '3' or 性质 = '4' or 性质 = '5' or 性质 = '6' or "
+    "性质 = '7' )",
+    "( 性质 = '8' or 性质 = '9' or 性质 = '10' or 性质 = '11' or 性质 = '12' or 性质 = '13' )",
+    "( 性质 = '14' )",
+    "( 性质 = '15' )",
+};
+
+const char* const kGroupTypesInRange[kGroupCount] = {
+    " and ( 性质 = '1' or 性质 = '2' or 性质 = '3' or 性质 = '4' or 性质 = '5' or 性质 = '6' or "
+    "性质 = '7' ) ) ",
+    " and ( 性质 = '8' or 性质 = '9' or 性质 = '10' or 性质 = '11' or 性质 = '12' or 性质 = '13' ) "
+    ") ",
+    " and 性质 = '14' ) ",
+    " and 性质 = '15' ) ",
+};
+
+const char* const kGroupPointTypes[kGroupCount] = {
+    " and (性质='1' or 性质='2' or 性质='3' or 性质='4' or 性质='5' or 性质='6' or 性质='7'))",
+    " and (性质='8' or 性质='9' or 性质='10' or 性质='11' or 性质='12' or 性质='13'))",
+    " and 性质 = '14')",
+    " and 性质 = '15')",
+};
+
+const char* const kGroupFailures[kGroupCount] = {
+    "生成模拟考试试卷（单选题）时出现异常！",
+    "生成模拟考试试卷（多选题）时出现异常！",
+    "生成模拟考试试卷（填空题）时出现异常！",
+    "生成模拟考试试卷（解答题）时出现异常！",
+};
+
+template <typename Body>
+bool guarded(Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::exception&) {  // db::Error and whatever the engine throws
+        return false;
+    }
+}
+
+db::ConnectionPtr openTimed(Context& ctx) {
+    db::ConnectionPtr connection = ctx.openLocal();
+    connection->setTimeoutSeconds(kCommandTimeoutSeconds);
+    return connection;
+}
+
+// ---- the statements, on the caller's connection ----------------------------------------------
+
+void clearOn(db::Connection& c, const QString& userId) {
+    c.exec(QStringLiteral("Delete From 考题库 Where ( 考试人 = ? )"), {userId});
+    c.exec(QStringLiteral("Update 用户表 Set 已用分钟 = 0, 考题号 = ''  Where ( 用户号 = ? )"),
+           {userId});
+}
+
+void insertOn(db::Connection& c, const QString& userId, const QString& now, const QString& where,
+              long count) {
+    const QString columns = QStringLiteral(
+        "发表号,考类,考试人,性质,正确答案,考试回答,答题秒数,得分数,考试得分,考试时间,标记人,附加");
+    const QString selectList = QStringLiteral(
+        "发表号,'无' as 考类,? as 考试人,性质,答案 as 正确答案,'' as 考试回答,答题秒数,得分数,"
+        "0 as 考试得分,? as 考试时间,'' as 标记人,'' as 附加");
+    c.exec(QStringLiteral("Insert Into 考题库 ( ") + columns + QStringLiteral(" ) Select Top ") +
+               QString::number(ClampItemCount(count)) + u' ' + selectList +
+               QStringLiteral(" From 总题库 ") + where + QStringLiteral(" Order By 随机数"),
+           {userId, now});
+    c.exec(QStringLiteral("Update 用户表 Set 已用分钟 = 0, 考题号 = ?  Where ( 用户号 = ? )"),
+           {PracticeMarker(), text::trimSpaces(userId)});
+}
+
+void pointsOn(db::Connection& c, const QString& where, float points) {
+    c.exec(QStringLiteral("Update 考题库 Set 得分数 = ? ") + where, {ShortestDecimal(points)});
+}
+
+void markerOn(db::Connection& c, const QString& userId, const QString& marker) {
+    c.exec(QStringLiteral("Update 用户表 Set 考题号 = ?  Where ( 用户号 = ? )"), {marker, userId});
+}
+
+QString nowText(const Context& ctx) {
+    return db::dateTimeText(ctx.clock.now());
+}
+
+// Restores the normal pointer however generation ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(app::Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.busy(true); }
+    ~BusyPointer() { release(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+    void release() {
+        if (on_) {
+            on_ = false;
+            dialogs_.busy(false);
+        }
+    }
+
+private:
+    app::Dialogs& dialogs_;
+    bool on_ = true;
+};
+
+std::array<float, kGroupCount> planPoints(const PracticePlan& plan) {
+    if (plan.source == PointsSource::Standard) {
+        return kStandardPoints;
+    }
+    std::array<float, kGroupCount> points = plan.boxes;
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (points[static_cast<size_t>(g)] <= 0) {
+            points[static_cast<size_t>(g)] = kStandardPoints[static_cast<size_t>(g)];
+        }
+    }
+    return points;
+}
+
+// The generation steps on one connection inside one transaction.
+class Generation {
+public:
+    Generation(Context& ctx, db::Connection& connection, db::Transaction& transaction,
+               const PracticePlan& plan)
+        : ctx_(ctx),
+          c_(connection),
+          transaction_(transaction),
+          plan_(plan),
+          user_(ctx.state.CurrentUser.UserId) {}
+
+    bool run() {
+        long inRange = 0;
+        if (!guarded([&] { inRange = study::RefreshRandomKeysOn(c_, study::WhereClause(ctx_)); }) ||
+            inRange < 1) {
+            return fail(QStringLiteral("设定的学习范围中，无试题。请重新设置！"));
+        }
+        BusyPointer busy(ctx_.dialogs);
+        if (!guarded([&] { clearOn(c_, user_); })) {
+            busy.release();
+            return fail(QStringLiteral("清除原有的模拟考题时出现异常！"));
+        }
+        const QString condition = study::FilterCondition(ctx_);
+        const QString now = nowText(ctx_);
+        for (int g = 0; g < kGroupCount; ++g) {
+            const long count = plan_.counts[static_cast<size_t>(g)];
+            if (count <= 0) {
+                continue;
+            }
+            lastGroup_ = g;
+            if (!guarded([&] { insertOn(c_, user_, now, GroupWhere(g, condition), count); })) {
+                busy.release();
+                return fail(QString::fromUtf8(kGroupFailures[g]));
+            }
+            marker_ = PracticeMarker();
+        }
+        qint64 items = 0;
+        guarded([&] {
+            items = c_.count(
+                QStringLiteral("Select 发表号,考试人 From 考题库 Where ( 考试人 = ? )"), {user_});
+        });
+        if (items < 1) {
+            // The old test is gone either way: the user asked for a new one.
+            if (!commit()) {
+                busy.release();
+                return fail(QStringLiteral("清除原有的模拟考题时出现异常！"));
+            }
+            busy.release();
+            ctx_.dialogs.message(
+                QStringLiteral("按你设定的题型条件，无对应考试数据。\n\n"
+                               "请重新设置各题型的试题数！"));
+            return false;
+        }
+        if (plan_.source != PointsSource::Questions) {
+            const auto points = planPoints(plan_);
+            for (int g = 0; g < kGroupCount; ++g) {
+                guarded([&] {
+                    pointsOn(c_, GroupPointsWhere(g, user_), points[static_cast<size_t>(g)]);
+                });
+            }
+        }
+        if (!commit()) {
+            busy.release();
+            return fail(lastGroup_ < 0 ? QStringLiteral("清除原有的模拟考题时出现异常！")
+                                       : QString::fromUtf8(kGroupFailures[lastGroup_]));
+        }
+        return true;
+    }
+
+private:
+    bool fail(const QString& message) {
+        ctx_.dialogs.message(message);
+        return false;
+    }
+
+    bool commit() {
+        if (!guarded([&] { transaction_.commit(); })) {
+            return false;
+        }
+        ctx_.state.CurrentUser.UsedMinutes = 0;
+        ctx_.state.CurrentUser.ExamItemId = marker_;
+        return true;
+    }
+
+    Context& ctx_;
+    db::Connection& c_;
+    db::Transaction& transaction_;
+    const PracticePlan& plan_;
+    const QString user_;
+    QString marker_;
+    int lastGroup_ = -1;
+};
+
+}  // namespace
+
+QString PracticeMarker() {
+    return QStringLiteral("模拟考试");
+}
+
+long ClampItemCount(long count) {
+    if (count < 1) {
+        return 0;
+    }
+    return count > kMaxTestItems ? kMaxTestItems : count;
+}
+
+QString GroupWhere(int group, const QString& condition) {
+    const auto g = static_cast<size_t>(group);
+    if (!text::isSet(condition)) {
+        return QStringLiteral(" Where ") + QString::fromUtf8(kGroupTypes[g]) + u' ';
+    }
+    return QStringLiteral(" Where ( ") + condition + QString::fromUtf8(kGroupTypesInRange[g]);
+}
+
+QString GroupPointsWhere(int group, const QString& userId) {
+    return QStringLiteral(" Where (考试人=") + db::sql::quote(userId) +
+           QString::fromUtf8(kGroupPointTypes[static_cast<size_t>(group)]);
+}
+
+double ShortestDecimal(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+    *result.ptr = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+bool ClearPracticeTest(Context& ctx) {
+    const QString user = ctx.state.CurrentUser.UserId;
+    const bool ok = guarded([&] { clearOn(*openTimed(ctx), user); });
+    if (ok) {
+        ctx.state.CurrentUser.UsedMinutes = 0;
+        ctx.state.CurrentUser.ExamItemId.clear();
+    }
+    return ok;
+}
+
+bool InsertPracticeItems(Context& ctx, const QString& where, long count) {
+    const QString user = ctx.state.CurrentUser.UserId;
+    const bool ok = guarded([&] { insertOn(*openTimed(ctx), user, nowText(ctx), where, count); });
+    if (ok) {
+        ctx.state.CurrentUser.UsedMinutes = 0;
+        ctx.state.CurrentUser.ExamItemId = PracticeMarker();
+    }
+    return ok;
+}
+
+bool SetItemPoints(Context& ctx, const QString& where, float points) {
+    return guarded([&] { pointsOn(*openTimed(ctx), where, points); });
+}
+
+bool SetTestMarker(Context& ctx, const QString& marker) {
+    const QString user = ctx.state.CurrentUser.UserId;
+    const bool ok = guarded([&] { markerOn(*openTimed(ctx), user, marker); });
+    if (ok) {
+        ctx.state.CurrentUser.ExamItemId = marker;
+    }
+    return ok;
+}
+
+bool BuildPracticeTest(Context& ctx, const PracticePlan& plan) {
+    db::ConnectionPtr connection;
+    std::optional<db::Transaction> transaction;
+    if (!guarded([&] {
+            connection = openTimed(ctx);
+            transaction.emplace(*connection);
+        })) {
+        ctx.dialogs.message(QStringLiteral("设定的学习范围中，无试题。请重新设置！"));
+        return false;
+    }
+    const bool ready = Generation(ctx, *connection, *transaction, plan).run();
+    // A transaction that was not committed is rolled back here, before the connection goes
+    // back to the pool.
+    transaction.reset();
+    return ready;
+}
+
+}  // namespace practice

@@ -1,0 +1,70 @@
+#include "practice/PracticeSession.h"
+
+#include "db/Connection.h"
+#include "db/Rows.h"
+#include "practice/PracticeBuild.h"
+
+namespace practice {
+
+PracticeSession::PracticeSession(Context& ctx) : ctx_(ctx) {
+    items_ = ReadExamItems(ctx.openLocal()->query(ItemSql(), {ctx.state.CurrentUser.UserId}));
+}
+
+QString PracticeSession::ItemSql() {
+    return QStringLiteral(
+        "Select Top 120 考题库.主键 as 主键,考题库.考类 as 考类,总题库.发表号 as 发表号,"
+        "考题库.考试人 as 考试人,考题库.考试回答 as 考试回答,考题库.考试得分 as 考试得分,"
+        "考题库.考试时间 as 考试时间,考题库.标记人 as 标记人,考题库.附加 as 附加,"
+        "总题库.用户号 as 用户号,总题库.表情号 as 表情号,总题库.信誉度 as 信誉度,"
+        "总题库.位置 as 位置,总题库.阶段 as 阶段,总题库.类别 as 类别,总题库.性质 as 性质,"
+        "总题库.难度 as 难度,总题库.试卷号 as 试卷号,总题库.问题 as 问题,总题库.选A as 选A,"
+        "总题库.选B as 选B,总题库.选C as 选C,总题库.选D as 选D,总题库.选E as 选E,"
+        "总题库.图片 as 图片,总题库.答案 as 答案,总题库.解答 as 解答,总题库.图片2 as 图片2,"
+        "总题库.虚拟金 as 虚拟金,总题库.答对数 as 答对数,总题库.答题数 as 答题数,"
+        "考题库.得分数 as 得分数 from 考题库 left join 总题库 on 考题库.发表号=总题库.发表号  "
+        "where ( 考题库.考试人 = ? ) Order By Abs(总题库.性质),考题库.主键 Asc ");
+}
+
+AnswerScore PracticeSession::answer(int number, const QString& given) {
+    ExamItem& it = items_[number - 1];
+    const AnswerScore score =
+        ScoreAnswer(it.type, given, it.answer, it.points, ctx_.state.CurrentUser.ScoreOption);
+    const QString now = db::dateTimeText(ctx_.clock.now());
+    {
+        const db::ConnectionPtr c = ctx_.openLocal();
+        db::Transaction transaction(*c);
+        c->exec(QStringLiteral("Update 考题库 Set 考试回答 = ?, 标记人 = '', 考试得分 = ?, "
+                               "考试时间 = ? Where ( 主键 = ? )"),
+                {given, ShortestDecimal(score.points), now, it.key});
+        c->exec(QStringLiteral("Update 总题库 Set 答题数 = coalesce(答题数, 0) + 1, "
+                               "答对数 = coalesce(答对数, 0) + ? Where ( 发表号 = ? )"),
+                {score.right ? 1 : 0, it.questionId});
+        transaction.commit();
+    }
+    it.givenAnswer = given;
+    it.marker.clear();
+    it.scoreGot = score.points;
+    it.testTime = now;
+    it.attempts += 1;
+    it.right += score.right ? 1 : 0;
+    return score;
+}
+
+void PracticeSession::mark(int number) {
+    ExamItem& it = items_[number - 1];
+    const QString user = ctx_.state.CurrentUser.UserId;
+    ctx_.openLocal()->exec(QStringLiteral("Update 考题库 Set 标记人 = ? Where ( 主键 = ? )"),
+                           {user, it.key});
+    it.marker = user;
+}
+
+PracticeSession::Totals PracticeSession::totals() const {
+    Totals t;
+    for (const ExamItem& it : items_) {
+        t.total += static_cast<double>(it.points);
+        t.score += static_cast<double>(it.scoreGot);
+    }
+    return t;
+}
+
+}  // namespace practice

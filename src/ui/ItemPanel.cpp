@@ -1,0 +1,255 @@
+#include "ui/ItemPanel.h"
+
+#include "app/Text.h"
+#include "practice/Scoring.h"
+#include "study/AnswerCheck.h"
+#include "transfer/RichText.h"
+#include "ui/MediaView.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QString letterAt(int index) {
+    return QString(QChar(u'A' + index));
+}
+
+QString richOrPlain(const QString& stored) {
+    return richtext::isRichText(stored) ? stored : richtext::fromPlainText(stored);
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+}  // namespace
+
+ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ItemPanel"));
+    question_ = new QTextBrowser(this);
+    question_->setObjectName(QStringLiteral("RichTextBox1"));
+    question_->setOpenLinks(false);
+    // The keys move between items; the text scrolls with the mouse.
+    question_->setFocusPolicy(Qt::NoFocus);
+    picture_ = new MediaView(this);
+    picture_->setObjectName(QStringLiteral("ZurPicGif1"));
+    picture_->setMinimumWidth(240);
+    auto* top = new QHBoxLayout;
+    top->addWidget(question_, 3);
+    top->addWidget(picture_, 2);
+
+    auto* options = new QGridLayout;
+    options->setColumnStretch(2, 1);
+    // The marks keep their column so that the options do not move when a mark comes and goes.
+    options->setColumnMinimumWidth(0, 24);
+    for (int i = 0; i < kOptions; ++i) {
+        const auto k = static_cast<size_t>(i);
+        marks_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"),
+                              study::RightMark(), this);
+        marks_[k]->setMinimumWidth(24);
+        marks_[k]->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+        letters_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i), letterAt(i) + u'.', this);
+        texts_[k] =
+            makeLabel(QStringLiteral("RichTextBox") + QString::number(i + 2), QString(), this);
+        texts_[k]->setTextFormat(Qt::RichText);
+        texts_[k]->setWordWrap(true);
+        for (QLabel* l : {marks_[k], letters_[k], texts_[k]}) {
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(this);
+        }
+        options->addWidget(marks_[k], i, 0);
+        options->addWidget(letters_[k], i, 1);
+        options->addWidget(texts_[k], i, 2);
+    }
+
+    typed_ = new QLineEdit(this);
+    typed_->setObjectName(QStringLiteral("TextHuiDa"));
+    typed_->setPlaceholderText(QStringLiteral("请在此输入你的回答"));
+    answer_ = new QPushButton(QStringLiteral("回答"), this);
+    answer_->setObjectName(QStringLiteral("ButHuiDa"));
+    // Enter belongs to the window (answer or next), not to the focused button.
+    answer_->setAutoDefault(false);
+    connect(answer_, &QPushButton::clicked, this, &ItemPanel::answerRequested);
+    answer_->setMinimumWidth(160);
+    answer_->setMaximumWidth(240);
+    auto* answerRow = new QHBoxLayout;
+    answerRow->addWidget(typed_, 1);
+    answerRow->addWidget(answer_);
+    answerRow->addStretch(0);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // Options keep their natural height; the question and its picture take the rest.
+    options->setRowStretch(kOptions, 1);
+    column->addLayout(top, 3);
+    column->addLayout(options, 2);
+    column->addLayout(answerRow);
+    clearItem();
+}
+
+void ItemPanel::resetControls() {
+    for (int i = 0; i < kOptions; ++i) {
+        const auto k = static_cast<size_t>(i);
+        letters_[k]->hide();
+        texts_[k]->hide();
+        optionShown_[k] = false;
+        setMark(i, false, study::RightMark());
+    }
+    typed_->hide();
+    typed_->clear();
+    typed_->setReadOnly(false);
+    answer_->hide();
+}
+
+void ItemPanel::clearItem() {
+    resetControls();
+    question_->clear();
+    picture_->clear();
+    picture_->hide();
+    type_ = -1;
+}
+
+void ItemPanel::showItem(const practice::ExamItem& item, bool review) {
+    resetControls();
+    type_ = item.type;
+    review_ = review;
+    question_->setHtml(richOrPlain(item.question));
+    for (size_t k = 0; k < texts_.size(); ++k) {
+        texts_[k]->setText(richOrPlain(item.options[k]));
+    }
+    layOut(item);
+    if (review) {
+        showReviewMarks(item);
+    } else {
+        showSavedMarks(item);
+    }
+}
+
+void ItemPanel::layOut(const practice::ExamItem& item) {
+    // In a review the answer button only moves on.
+    answer_->setText(review_ ? QStringLiteral("下一题") : QStringLiteral("回答"));
+    answer_->show();
+    if (item.type >= study::kFirstTypedType) {
+        typed_->show();
+        return;
+    }
+    for (int i = 0; i < kOptions; ++i) {
+        const auto k = static_cast<size_t>(i);
+        bool shown = i < 2;
+        if (item.type >= 2 && i >= 2) {
+            shown = text::isSet(richtext::toPlainText(item.options[k]));
+        }
+        optionShown_[k] = shown;
+        letters_[k]->setVisible(shown);
+        texts_[k]->setVisible(shown);
+    }
+}
+
+void ItemPanel::showSavedMarks(const practice::ExamItem& item) {
+    if (!item.answered()) {
+        return;
+    }
+    if (item.type >= study::kFirstTypedType) {
+        typed_->setText(item.givenAnswer);
+        return;
+    }
+    for (int i = 0; i < kOptions; ++i) {
+        if (item.givenAnswer.contains(letterAt(i))) {
+            setMark(i, true, study::RightMark());
+        }
+    }
+}
+
+void ItemPanel::showReviewMarks(const practice::ExamItem& item) {
+    if (item.type >= study::kFirstTypedType) {
+        // The typed answer stays readable; it cannot be changed any more.
+        typed_->setText(item.givenAnswer);
+        typed_->setReadOnly(true);
+        return;
+    }
+    for (int i = 0; i < kOptions; ++i) {
+        if (item.answer.contains(letterAt(i))) {
+            setMark(i, true, study::RightMark());
+        } else if (item.givenAnswer.contains(letterAt(i))) {
+            setMark(i, true, study::WrongMark());
+        }
+    }
+}
+
+void ItemPanel::setMark(int index, bool shown, const QString& caption) {
+    const auto k = static_cast<size_t>(index);
+    shown_[k] = shown;
+    marks_[k]->setText(caption);
+    marks_[k]->setVisible(shown);
+}
+
+QString ItemPanel::markCaption(int index) const {
+    return marks_[static_cast<size_t>(index)]->text();
+}
+
+bool ItemPanel::optionShown(int index) const {
+    return optionShown_[static_cast<size_t>(index)];
+}
+
+QString ItemPanel::markedLetters() const {
+    QString letters;
+    for (int i = 0; i < kOptions; ++i) {
+        if (shown_[static_cast<size_t>(i)]) {
+            letters += letterAt(i);
+        }
+    }
+    return letters;
+}
+
+int ItemPanel::markCount() const {
+    return static_cast<int>(markedLetters().size());
+}
+
+QString ItemPanel::typedText() const {
+    return typed_->text();
+}
+
+void ItemPanel::setAnswerEnabled(bool enabled) {
+    answer_->setEnabled(enabled);
+}
+
+bool ItemPanel::answerAvailable() const {
+    return answer_->isVisibleTo(this) && answer_->isEnabled();
+}
+
+void ItemPanel::toggleOption(int index) {
+    if (review_ || type_ < 0 || type_ >= study::kFirstTypedType || index < 0 || index >= kOptions ||
+        !optionShown(index)) {
+        return;
+    }
+    setMark(index, !markShown(index), study::RightMark());
+    if (practice::AnswersAtOnce(type_, markCount())) {
+        Q_EMIT answerRequested();
+    }
+}
+
+bool ItemPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < kOptions; ++i) {
+            const auto k = static_cast<size_t>(i);
+            if (watched == letters_[k] || watched == marks_[k] || watched == texts_[k]) {
+                toggleOption(i);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ui
