@@ -2,12 +2,14 @@
 #include "app/Context.h"
 #include "app/Startup.h"
 #include "study/FrmLogin.h"
+#include "ui/MediaView.h"
 #include "ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QFont>
 
 int main(int argc, char** argv) {
+    ui::chooseMediaBackend();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lanvik"));
     QApplication::setApplicationName(QStringLiteral("Lanvik"));

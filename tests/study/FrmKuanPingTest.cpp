@@ -4,6 +4,8 @@
 
 #include "StudyFixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QTextBrowser>
@@ -280,17 +282,30 @@ TEST_F(FrmKuanPingTest, JumpToEditorChecksScreenAndRights) {
     EXPECT_EQ(env.ctx.state.EditQuestionId, questionId(1));
 }
 
-TEST_F(FrmKuanPingTest, MediaFilesShowANoteInsteadOfFailing) {
+TEST_F(FrmKuanPingTest, MediaThatCannotPlayShowsANoteInsteadOfFailing) {
     ui::MediaView view;
+    EXPECT_FALSE(view.showFile(env.path(u8("movie.swf"))));
+    EXPECT_EQ(view.note(), u8("Flash 动画无法播放：movie.swf"));
+
+    // A broken sound file: either no media backend is present, or the backend reports the
+    // file as undecodable; both end with the note and nothing playing.
     const QString sound = env.path(u8("sound.mp3"));
     QFile file(sound);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("ID3 not really");
     file.close();
-    EXPECT_FALSE(view.showFile(sound));
-    EXPECT_TRUE(view.note().startsWith(u8("此媒体文件无法在本机播放")));
+    view.showFile(sound);
+    QDeadlineTimer deadline(10000);
+    while (view.note().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(view.note(), ui::cannotPlayNote(u8("sound.mp3")));
+    EXPECT_FALSE(view.isPlaying());
+    EXPECT_FALSE(view.showsMedia());
+
     EXPECT_TRUE(view.showFile(u8(":/ui/resources/QorOk.gif")));
     EXPECT_TRUE(view.isPlaying());
+    EXPECT_TRUE(view.note().isEmpty());
     view.zoomIn();
     EXPECT_GT(view.zoom(), 1.0);
     view.zoomOut();

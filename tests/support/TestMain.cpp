@@ -2,6 +2,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include "ui/MediaView.h"
+
 #include <gtest/gtest.h>
 
 // Window tests need a QApplication; they run on the offscreen platform unless told otherwise
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    ui::chooseMediaBackend();
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication app(argc, argv);
