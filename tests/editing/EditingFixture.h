@@ -81,6 +81,12 @@ protected:
         return env.scalar(u8("Select count(*) From 总题库 Where 试卷号 = ?"), {paper}).toLongLong();
     }
 
+    // One practice-test item of the current user.
+    void practiceItem() {
+        env.exec(u8("Insert Into 考题库 (考类, 考试人, 发表号) Values ('无', ?, ?)"),
+                 {user(), questionKey(samplePaperId(), 1)});
+    }
+
     // A file of `size` bytes.
     QString sizedFile(const QString& name, qint64 size) {
         const QString path = env.path(name);
