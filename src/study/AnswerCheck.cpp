@@ -26,12 +26,19 @@ OptionAction ToggleRule(int type, int selectedCount) {
 
 namespace {
 
-QString fullWidthToAscii(QString s) {
+bool isFullWidthDigit(char16_t u) {
+    return u >= 0xFF10 && u <= 0xFF19;
+}
+
+bool isFullWidthLetter(char16_t u) {
+    return (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
+}
+
+template <typename Pick>
+QString fullWidthToAscii(QString s, Pick pick) {
     for (QChar& c : s) {
-        const char16_t u = c.unicode();
-        if ((u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) ||
-            (u >= 0xFF41 && u <= 0xFF5A)) {
-            c = QChar(static_cast<char16_t>(u - 0xFEE0));
+        if (pick(c.unicode())) {
+            c = QChar(static_cast<char16_t>(c.unicode() - 0xFEE0));
         }
     }
     return s;
@@ -39,7 +46,7 @@ QString fullWidthToAscii(QString s) {
 
 }  // namespace
 
-QString NormalizeAnswerText(const QString& typed) {
+QString NormalizeAnswerDigits(const QString& typed) {
     if (typed.isEmpty()) {
         return QString();
     }
@@ -53,7 +60,11 @@ QString NormalizeAnswerText(const QString& typed) {
     s.replace(QChar(0xFF0B), u'+');
     s.replace(QChar(0x00B7), u'.');
     s.replace(QChar(0xFF0E), u'.');
-    return fullWidthToAscii(s);
+    return fullWidthToAscii(s, isFullWidthDigit);
+}
+
+QString NormalizeAnswerText(const QString& typed) {
+    return fullWidthToAscii(NormalizeAnswerDigits(typed), isFullWidthLetter);
 }
 
 QString ChosenLetters(const OptionMarks& marks) {

@@ -23,6 +23,9 @@ int SelectedCount(const OptionMarks& marks);
 // Full-width digits, letters and punctuation to their ASCII forms; blanks, commas, tabs and
 // apostrophes removed. Letter case stays.
 QString NormalizeAnswerText(const QString& typed);
+// Its first stage: the removals and the replacements up to the full-width digits; full-width
+// letters stay. The editor reads numbers and typed answers with it.
+QString NormalizeAnswerDigits(const QString& typed);
 
 // The selected letters in A..E order, e.g. "AC".
 QString ChosenLetters(const OptionMarks& marks);

@@ -5,6 +5,8 @@
 #include "app/UserState.h"
 #include "db/Error.h"
 #include "db/RecordAccess.h"
+#include "editing/FrmShiJuanEdit.h"
+#include "editing/FrmTianJia.h"
 #include "maint/FrmSuoJian.h"
 #include "maint/FrmZurSQL.h"
 #include "practice/FrmSetKS.h"
@@ -57,6 +59,8 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
 
 FrmLogin::FrmLogin(Context& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmLogin"));
+    questionEditorOpener = [this] { runQuestionEditor(); };
+    paperEditorOpener = [this] { runPaperEditor(); };
     buildControls();
     // Window load.
     seconds_->setCurrentIndex(kDefaultSecondsItem);
@@ -230,7 +234,6 @@ QWidget* FrmLogin::buildButtons() {
     buttonBox_ = new QWidget(this);
     auto* grid = new QGridLayout(buttonBox_);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QString laterEdit = QStringLiteral("此功能将在试题编辑模块完成后开放");
 
     auto* sequential = addButton(QStringLiteral("dcBut顺序学习"), QStringLiteral("顺序学习"));
     auto* difficult = addButton(QStringLiteral("dcBut难点学习"), QStringLiteral("难点学习"));
@@ -251,8 +254,6 @@ QWidget* FrmLogin::buildButtons() {
     connect(entry, &QPushButton::clicked, this, [this] { OpenQuestionEditor(screenPixels()); });
     connect(papers, &QPushButton::clicked, this, [this] { OpenPaperEditor(); });
     connect(import, &QPushButton::clicked, this, [this] { OpenImport(); });
-    disableUntilBuilt(entry, laterEdit);
-    disableUntilBuilt(papers, laterEdit);
     disableUntilBuilt(import, QStringLiteral("此功能将在导入导出模块完成后开放"));
 
     auto* upload = addButton(QStringLiteral("dcBut上传试题"), QStringLiteral("上传试题"));
@@ -396,6 +397,7 @@ void FrmLogin::StartStudy(StudyMode mode) {
     }
     try {
         FrmKuanPing view(ctx_, questionSeconds_, layoutSize_, this);
+        view.openEditor = [this](const QString&) { questionEditorOpener(); };
         if (studyRunner) {
             studyRunner(view);
         } else {
@@ -508,6 +510,25 @@ bool FrmLogin::OpenQuestionEditor(const QSize& pixels) {
         Activate();
     }
     return true;
+}
+
+void FrmLogin::runQuestionEditor() {
+    try {
+        editing::FrmTianJia editor(ctx_, this);
+        editor.paperEditorOpener = [this] { paperEditorOpener(); };
+        runDialog(editor);
+    } catch (const db::Error& e) {
+        ctx_.dialogs.message(e.message());
+    }
+}
+
+void FrmLogin::runPaperEditor() {
+    try {
+        editing::FrmShiJuanEdit editor(ctx_, this);
+        runDialog(editor);
+    } catch (const db::Error& e) {
+        ctx_.dialogs.message(e.message());
+    }
 }
 
 bool FrmLogin::OpenPaperEditor() {

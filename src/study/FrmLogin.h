@@ -39,10 +39,11 @@ public:
     std::function<void(FrmKuanPing&)> studyRunner;
     // Shows the test settings window the same way.
     std::function<void(practice::FrmSetKS&)> settingsRunner;
-    // The windows of later parts of the program; a button stays disabled while its opener is
-    // not set.
+    // Open the question editor and the paper editor (set to the real windows); tests may
+    // replace them.
     std::function<void()> questionEditorOpener;
     std::function<void()> paperEditorOpener;
+    // The window of a later part of the program; its button stays disabled until it is set.
     std::function<void()> importOpener;
     // Runs a modal window of another part; the default is exec(). Tests look at it instead.
     std::function<void(QDialog&)> dialogRunner;
@@ -83,6 +84,8 @@ protected:
 
 private:
     void runDialog(QDialog& dialog);
+    void runQuestionEditor();
+    void runPaperEditor();
     void buildControls();
     QWidget* buildHeader();
     QWidget* buildStatus();

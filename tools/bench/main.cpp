@@ -27,6 +27,9 @@
 #include <cstdio>
 #include <functional>
 
+// tools/bench/editing.cpp
+void benchEditorOpen(app::Context& ctx, db::SqliteConnection& raw, int repeat);
+
 namespace {
 
 class SilentDialogs final : public app::Dialogs {
@@ -91,6 +94,7 @@ public:
             {"study-next-1000", &Bench::studyNext},
             {"practice-build", &Bench::practiceBuild},
             {"practice-open", &Bench::practiceOpen},
+            {"editor-open-9000", &Bench::editorOpen},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -105,6 +109,7 @@ private:
         raw_->execNative(sql, params);
     }
     int repeat() const { return options_.repeat; }
+    void editorOpen() { benchEditorOpen(ctx_, *raw_, repeat()); }
 
     void startupState() {
         const double ours = timeBest(
