@@ -27,6 +27,18 @@
 #include <cstdio>
 #include <functional>
 
+// Question file import and export (transfer.cpp).
+struct TransferTimes {
+    double ours = 0;
+    double bare = 0;
+};
+using TransferTimer =
+    std::function<double(const std::function<void()>& prepare, const std::function<void()>& run)>;
+TransferTimes benchImport1500(app::Context& ctx, db::SqliteConnection& raw,
+                              const TransferTimer& time);
+TransferTimes benchExportRtf1000(app::Context& ctx, db::SqliteConnection& raw,
+                                 const TransferTimer& time);
+
 namespace {
 
 class SilentDialogs final : public app::Dialogs {
@@ -91,6 +103,8 @@ public:
             {"study-next-1000", &Bench::studyNext},
             {"practice-build", &Bench::practiceBuild},
             {"practice-open", &Bench::practiceOpen},
+            {"import-1500", &Bench::import1500},
+            {"export-rtf-1000", &Bench::exportRtf1000},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -459,6 +473,20 @@ private:
             std::printf("practice-open: %ld items instead of 120\n", items);
         }
         report("practice-open", ours, plain);
+    }
+
+    TransferTimer transferTimer() {
+        return [this](const std::function<void()>& prepare, const std::function<void()>& run) {
+            return timeBest(repeat(), prepare, run);
+        };
+    }
+    void import1500() {
+        const TransferTimes t = benchImport1500(ctx_, *raw_, transferTimer());
+        report("import-1500", t.ours, t.bare);
+    }
+    void exportRtf1000() {
+        const TransferTimes t = benchExportRtf1000(ctx_, *raw_, transferTimer());
+        report("export-rtf-1000", t.ours, t.bare);
     }
 
     QString dir_;
