@@ -15,6 +15,7 @@
 #include "practice/PracticeBuild.h"
 #include "practice/PracticeSession.h"
 #include "study/StudySet.h"
+#include "Transfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,18 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-// Question file import and export (transfer.cpp).
-struct TransferTimes {
-    double ours = 0;
-    double bare = 0;
-};
-using TransferTimer =
-    std::function<double(const std::function<void()>& prepare, const std::function<void()>& run)>;
-TransferTimes benchImport1500(app::Context& ctx, db::SqliteConnection& raw,
-                              const TransferTimer& time);
-TransferTimes benchExportRtf1000(app::Context& ctx, db::SqliteConnection& raw,
-                                 const TransferTimer& time);
 
 namespace {
 
