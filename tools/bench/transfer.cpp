@@ -1,5 +1,7 @@
 // Question file benchmarks: importing a 1 500-question file against bare inserts of the same
 // rows, and exporting 1 000 questions to RTF against reading the same texts.
+#include "Transfer.h"
+
 #include "app/UserState.h"
 #include "db/Rows.h"
 #include "db/SqliteConnection.h"
@@ -12,18 +14,6 @@
 
 #include <cstdio>
 #include <functional>
-
-struct TransferTimes {
-    double ours = 0;
-    double bare = 0;
-};
-using TransferTimer =
-    std::function<double(const std::function<void()>& prepare, const std::function<void()>& run)>;
-
-TransferTimes benchImport1500(app::Context& ctx, db::SqliteConnection& raw,
-                              const TransferTimer& time);
-TransferTimes benchExportRtf1000(app::Context& ctx, db::SqliteConnection& raw,
-                                 const TransferTimer& time);
 
 namespace {
 
