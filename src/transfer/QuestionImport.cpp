@@ -2,15 +2,19 @@
 
 #include "app/Text.h"
 #include "app/UserState.h"
+#include "db/Dialect.h"
 #include "db/Error.h"
 #include "db/RecordAccess.h"
 #include "db/RecordIds.h"
+#include "db/Sql.h"
 #include "transfer/RichText.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <exception>
+#include <optional>
 
 namespace transfer {
 
@@ -111,10 +115,15 @@ bool withinLimits(Context& ctx, int count) {
 class KeySource {
 public:
     KeySource(Context& ctx, db::Connection& connection, const QString& paperId)
-        : ctx_(ctx), connection_(connection), paper_(text::trimSpaces(paperId)) {}
+        : ctx_(ctx),
+          connection_(connection),
+          paper_(text::trimSpaces(paperId)),
+          existsSql_(
+              db::translate(QStringLiteral("Select Top 1 发表号 From 总题库 Where ( 发表号=? )"),
+                            connection.backend())) {}
 
     // "" when no free key turns up (the clock stands still and the fallback keys are used up).
-    // The same key comes again until taken() says it was saved.
+    // The same key comes again until taken(key) says it was saved.
     QString next() {
         QString key = paperKey();
         constexpr int maxAttempts = 400;
@@ -131,7 +140,12 @@ public:
         return {};
     }
 
-    void taken() { ++next_; }
+    void taken(const QString& key) {
+        ++next_;
+        if (paperKeys_) {
+            paperKeys_->insert(key.toCaseFolded());
+        }
+    }
 
 private:
     QString paperKey() {
@@ -144,6 +158,7 @@ private:
                    now.toString(QStringLiteral("mmss"));
         }
         if (next_ == 0) {
+            loadPaperKeys();
             next_ =
                 1 + static_cast<long>(connection_.count(
                         QStringLiteral("Select 发表号 From 总题库 Where ( 试卷号=? )"), {paper_}));
@@ -163,13 +178,29 @@ private:
     }
 
     bool exists(const QString& key) {
-        return connection_.count(QStringLiteral("Select 发表号 From 总题库 Where ( 发表号=? )"),
-                                 {key}) > 0;
+        if (paperKeys_ && key.startsWith(paper_, Qt::CaseInsensitive)) {
+            return paperKeys_->contains(key.toCaseFolded());
+        }
+        return !connection_.queryNative(existsSql_, {key}).isEmpty();
+    }
+
+    // The keys that start with the paper's key, read once: the paper's numbered keys are
+    // then checked without a query each.
+    void loadPaperKeys() {
+        paperKeys_.emplace();
+        const db::Rows rows = connection_.query(
+            QStringLiteral("Select 发表号 From 总题库 Where ( ") +
+            db::sql::likePrefix(QStringLiteral("发表号"), paper_) + QStringLiteral(" )"));
+        for (int i = 0; i < rows.size(); ++i) {
+            paperKeys_->insert(rows.value(i, 0).toString().toCaseFolded());
+        }
     }
 
     Context& ctx_;
     db::Connection& connection_;
     QString paper_;
+    QString existsSql_;  // translated once: it may run for every question
+    std::optional<QSet<QString>> paperKeys_;
     long next_ = 0;
     bool fullShown_ = false;
 };
@@ -192,34 +223,34 @@ float typePoints(const Context& ctx, int type) {
 }
 
 // Writes one question; throws db::Error.
-void saveQuestion(Context& ctx, db::Connection& connection, const StagedQuestion& q,
-                  const QString& key) {
+void saveQuestion(Context& ctx, db::Connection& connection, const QString& insert,
+                  const StagedQuestion& q, const QString& key) {
     const auto& paper = ctx.state.CurrentPaper;
     const QString today = ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd"));
     const long order = (paper.TotalCount + 1) * 10;
-    connection.exec(insertSql(), {ctx.state.CurrentUser.UserId,
-                                  today,
-                                  today,
-                                  text::trimSpaces(paper.Location),
-                                  text::trimSpaces(paper.Stage),
-                                  text::trimSpaces(paper.Category),
-                                  QString::number(q.type),
-                                  text::trimSpaces(paper.Difficulty),
-                                  paper.Id,
-                                  static_cast<qlonglong>(order),
-                                  key,
-                                  richtext::fromPlainText(q.question),
-                                  q.searchText,
-                                  richtext::fromPlainText(q.options[0]),
-                                  richtext::fromPlainText(q.options[1]),
-                                  richtext::fromPlainText(q.options[2]),
-                                  richtext::fromPlainText(q.options[3]),
-                                  richtext::fromPlainText(q.options[4]),
-                                  text::trimSpaces(q.answer),
-                                  richtext::fromPlainText(q.explanation),
-                                  app::defaultTypeSeconds(q.type),
-                                  typePoints(ctx, q.type),
-                                  static_cast<qlonglong>(q.pageReference)});
+    connection.execNative(insert, {ctx.state.CurrentUser.UserId,
+                                   today,
+                                   today,
+                                   text::trimSpaces(paper.Location),
+                                   text::trimSpaces(paper.Stage),
+                                   text::trimSpaces(paper.Category),
+                                   QString::number(q.type),
+                                   text::trimSpaces(paper.Difficulty),
+                                   paper.Id,
+                                   static_cast<qlonglong>(order),
+                                   key,
+                                   richtext::fromPlainText(q.question),
+                                   q.searchText,
+                                   richtext::fromPlainText(q.options[0]),
+                                   richtext::fromPlainText(q.options[1]),
+                                   richtext::fromPlainText(q.options[2]),
+                                   richtext::fromPlainText(q.options[3]),
+                                   richtext::fromPlainText(q.options[4]),
+                                   text::trimSpaces(q.answer),
+                                   richtext::fromPlainText(q.explanation),
+                                   app::defaultTypeSeconds(q.type),
+                                   typePoints(ctx, q.type),
+                                   static_cast<qlonglong>(q.pageReference)});
 }
 
 // Saves every block under its own savepoint; returns the failures.
@@ -227,6 +258,7 @@ int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
             const ImportOptions& options, const ImportProgress& progress) {
     KeySource keys(ctx, connection, ctx.state.CurrentPaper.Id);
     const QString savepoint = QStringLiteral("question");
+    const QString insert = db::translate(insertSql(), connection.backend());
     int failures = 0;
     for (int i = 1; i <= list.count; ++i) {
         ParsedQuestion parsed;
@@ -238,8 +270,8 @@ int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
             if (key.isEmpty()) {
                 throw db::Error(QStringLiteral("no free question key"));
             }
-            saveQuestion(ctx, connection, staged, key);
-            keys.taken();
+            saveQuestion(ctx, connection, insert, staged, key);
+            keys.taken(key);
             connection.releaseSavepoint(savepoint);
             ++ctx.state.CurrentPaper.TotalCount;
         } catch (const std::exception&) {
@@ -333,6 +365,11 @@ ImportReport ImportQuestions(Context& ctx, const QString& path, const ImportOpti
     const long before = ctx.state.CurrentPaper.TotalCount;
     try {
         db::ConnectionPtr connection = ctx.openLocal();
+        if (connection->backend() == db::Backend::Sqlite) {
+            // A savepoint keeps the pages it changes in a sub-journal; in memory that costs
+            // next to nothing, in a temporary file it doubles the writes of the import.
+            connection->execNative(QStringLiteral("PRAGMA temp_store = MEMORY"), {});
+        }
         db::Transaction transaction(*connection);
         result.failures = saveAll(ctx, *connection, list, options, progress);
         transaction.commit();

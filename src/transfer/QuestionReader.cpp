@@ -186,6 +186,58 @@ void readOptions(const QString& block, QString (&options)[5], bool& hasC, bool& 
     hasE = found >= 5;
 }
 
+// U+FE51 -> "、"; "．", U+FE52, "·" -> "."; U+FE55, U+FE30, U+2236 -> "："; full-width
+// digits and A..E / a..e -> ASCII; "⒈".."⒛" -> "1.".."20.".
+QString mapSingleCharacters(const QString& s) {
+    QString out;
+    out.reserve(s.size() + 8);
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0xB7) {
+            out += c;
+        } else if (u == 0xFE51) {
+            out += u'、';
+        } else if (u == 0xFF0E || u == 0xFE52 || u == 0xB7) {
+            out += u'.';
+        } else if (u == 0xFE55 || u == 0xFE30 || u == 0x2236) {
+            out += u'：';
+        } else if (u >= 0xFF10 && u <= 0xFF19) {
+            out += QChar(u'0' + (u - 0xFF10));
+        } else if (u >= 0x2488 && u <= 0x249B) {
+            out += QString::number(u - 0x2487) + u'.';
+        } else if (u >= 0xFF21 && u <= 0xFF25) {
+            out += QChar(u'A' + (u - 0xFF21));
+        } else if (u >= 0xFF41 && u <= 0xFF45) {
+            out += QChar(u'a' + (u - 0xFF41));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// "A、".."E、", "a.".."e." and "a、".."e、" -> "A.".."E.". Each replacement ends in the
+// separator it started from, so one pass gives what the replacements one after another give.
+QString normaliseOptionLetters(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
+        const bool upper = c >= u'A' && c <= u'E';
+        const bool lower = c >= u'a' && c <= u'e';
+        if ((upper && next == u'、') || (lower && (next == u'.' || next == u'、'))) {
+            out += upper ? c : QChar(c.unicode() - (u'a' - u'A'));
+            out += u'.';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void makeKnowledgeItem(ParsedQuestion& parsed) {
     parsed.type = 0;
     parsed.options[4] = knowledgeOptionText();
@@ -278,19 +330,15 @@ QString CleanImportText(const QString& text) {
 }
 
 QString NormaliseImportText(const QString& text) {
-    QString s = text::trimSpaces(text);
-    if (s.isEmpty()) {
+    const QString trimmed = text::trimSpaces(text);
+    if (trimmed.isEmpty()) {
         return {};
     }
+    // The single-character replacements (look-alike punctuation, full-width digits and
+    // letters, enclosed numbers) touch nothing the other steps look at, so they go first and
+    // in one pass.
+    QString s = mapSingleCharacters(trimmed);
     static const std::pair<const char16_t*, const char16_t*> replacements[] = {
-        // Look-alike punctuation.
-        {u"\uFE51", u"、"},
-        {u"．", u"."},
-        {u"\uFE52", u"."},
-        {u"·", u"."},
-        {u"\uFE55", u"："},
-        {u"\uFE30", u"："},
-        {u"\u2236", u"："},
         // Blanks before separators.
         {u" .", u"."},
         {u" 、", u"、"},
@@ -308,24 +356,7 @@ QString NormaliseImportText(const QString& text) {
     for (const auto& [from, to] : replacements) {
         s.replace(QString::fromUtf16(from), QString::fromUtf16(to));
     }
-    for (char16_t d = 0; d < 10; ++d) {
-        s.replace(QChar(0xFF10 + d), QChar(u'0' + d));
-    }
-    // "⒈".."⒛" -> "1.".."20.".
-    for (int n = 1; n <= 20; ++n) {
-        s.replace(QChar(0x2487 + n), QString::number(n) + u'.');
-    }
-    for (char16_t k = 0; k < 5; ++k) {
-        s.replace(QChar(0xFF21 + k), QChar(u'A' + k));
-        s.replace(QChar(0xFF41 + k), QChar(u'a' + k));
-    }
-    for (char16_t k = 0; k < 5; ++k) {
-        const QString upper = QString(QChar(u'A' + k)) + u'.';
-        const QChar lower(u'a' + k);
-        s.replace(QString(QChar(u'A' + k)) + u'、', upper);
-        s.replace(QString(lower) + u'.', upper);
-        s.replace(QString(lower) + u'、', upper);
-    }
+    s = normaliseOptionLetters(s);
     s.replace(QStringLiteral(" A."), QStringLiteral("A."));
     return s;
 }

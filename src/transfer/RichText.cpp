@@ -1207,6 +1207,12 @@ const QString kDefaultFontAlternative = QStringLiteral("Noto Sans CJK SC");
 // ---------------------------------------------------------------------------------------
 
 QString fromPlainText(const QString& plain) {
+    const auto special = [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n';
+    };
+    if (std::none_of(plain.cbegin(), plain.cend(), special)) {
+        return plain;
+    }
     QString out;
     out.reserve(plain.size() + 16);
     for (qsizetype i = 0; i < plain.size(); ++i) {
