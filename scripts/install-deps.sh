@@ -10,6 +10,7 @@ packages=(
   libpq-dev postgresql postgresql-contrib
   googletest libgtest-dev libgmock-dev
   clang-format
+  clang
   fonts-noto-cjk
   xvfb xauth
 )

@@ -21,3 +21,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+
+# A short run of the question file reader's fuzz target (scripts/fuzz.sh runs it longer).
+LANVIK_FUZZ_DIR="$build/fuzz" "$root/scripts/fuzz.sh" "${LANVIK_FUZZ_SECONDS:-20}"

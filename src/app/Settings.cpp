@@ -10,6 +10,7 @@ Settings Settings::load() {
     s.databasePassword = stored.value("database/password", s.databasePassword).toString();
     s.scrambleKey = stored.value("security/scrambleKey", s.scrambleKey).toInt();
     s.writePassword = stored.value("security/writePassword", s.writePassword).toString();
+    s.exportEncoding = stored.value("files/exportEncoding", s.exportEncoding).toString();
     s.standaloneUserPassword =
         stored.value("security/standaloneUserPassword", s.standaloneUserPassword).toString();
     s.serverInstance = stored.value("server/instance", s.serverInstance).toString();

@@ -11,6 +11,8 @@ struct Settings {
     QString databasePassword = QStringLiteral("Hbv20587_Alt");
     int scrambleKey = 61843;
     QString writePassword = QStringLiteral("Pkd418");
+    // Exported TXT question files: "UTF-8" (written with a BOM) or "GB18030".
+    QString exportEncoding = QStringLiteral("UTF-8");
     QString standaloneUserPassword = QStringLiteral("580317");
     // The server instance and port that an own server address is combined with.
     QString serverInstance = QStringLiteral("LANVIK");

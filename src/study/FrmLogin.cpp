@@ -16,6 +16,8 @@
 #include "study/FrmKuanPing.h"
 #include "study/MainRoles.h"
 #include "study/StudyLayout.h"
+#include "transfer/FrmDaoRuChu.h"
+#include "transfer/FrmGeShi.h"
 #include "ui/HelpWindow.h"
 
 #include <QButtonGroup>
@@ -254,7 +256,6 @@ QWidget* FrmLogin::buildButtons() {
     connect(entry, &QPushButton::clicked, this, [this] { OpenQuestionEditor(screenPixels()); });
     connect(papers, &QPushButton::clicked, this, [this] { OpenPaperEditor(); });
     connect(import, &QPushButton::clicked, this, [this] { OpenImport(); });
-    disableUntilBuilt(import, QStringLiteral("此功能将在导入导出模块完成后开放"));
 
     auto* upload = addButton(QStringLiteral("dcBut上传试题"), QStringLiteral("上传试题"));
     auto* download = addButton(QStringLiteral("dcBut下载试题"), QStringLiteral("下载试题"));
@@ -556,6 +557,9 @@ bool FrmLogin::OpenImport() {
     if (importOpener) {
         importOpener();
         Activate();
+    } else {
+        transfer::FrmDaoRuChu window(ctx_, transfer::FrmDaoRuChu::Mode::Import, this);
+        runDialog(window);
     }
     return true;
 }
@@ -598,9 +602,11 @@ void FrmLogin::labelClicked(QObject* label) {
         ui::showHelp(this);
     } else if (name == QStringLiteral("LabelJingSai")) {
         OpenSqlConsole();
+    } else if (name == QStringLiteral("Lab用户") && IsMakerOrAuthor(user.UserId)) {
+        transfer::FrmGeShi window(ctx_, this);
+        runDialog(window);
     }
-    // The format inspector (Lab用户) and the synchronisation window (Lab信誉) open once
-    // those windows exist.
+    // The synchronisation window (Lab信誉) opens once that window exists.
 }
 
 void FrmLogin::runDialog(QDialog& dialog) {

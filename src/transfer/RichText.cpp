@@ -1207,6 +1207,12 @@ const QString kDefaultFontAlternative = QStringLiteral("Noto Sans CJK SC");
 // ---------------------------------------------------------------------------------------
 
 QString fromPlainText(const QString& plain) {
+    const auto special = [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n';
+    };
+    if (std::none_of(plain.cbegin(), plain.cend(), special)) {
+        return plain;
+    }
     QString out;
     out.reserve(plain.size() + 16);
     for (qsizetype i = 0; i < plain.size(); ++i) {
@@ -1353,9 +1359,13 @@ void RtfWriter::addParagraph(const QString& rich) {
     body_ += toRtf(rich, tables_) + QLatin1String("\\par\n");
 }
 
+QString RtfTables::documentHeader() const {
+    return QLatin1String("\\ansi\\ansicpg936\\deff0\\uc1\n") + fontTable() + u'\n' + colorTable() +
+           QLatin1String("\n\\pard\\plain\\f0\\fs24\n");
+}
+
 QString RtfWriter::document() const {
-    return QLatin1String("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n") + tables_.fontTable() + u'\n' +
-           tables_.colorTable() + QLatin1String("\n\\pard\\plain\\f0\\fs24\n") + body_ + u'}';
+    return QLatin1String("{\\rtf1") + tables_.documentHeader() + body_ + u'}';
 }
 
 QString rtfDocument(const QStringList& paragraphs) {
@@ -1364,6 +1374,36 @@ QString rtfDocument(const QStringList& paragraphs) {
         writer.addParagraph(paragraph);
     }
     return writer.document();
+}
+
+QString rtfLiteral(const QString& plain) {
+    QString out;
+    out.reserve(plain.size() * 2);
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar c = plain.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < plain.size() && plain.at(i + 1) == u'\n') {
+                ++i;
+            }
+            out += QLatin1String("\\par\n");
+        } else {
+            appendRtfChar(out, c);
+        }
+    }
+    return out;
+}
+
+QString rtfAscii(const QString& rtf) {
+    QString out;
+    out.reserve(rtf.size());
+    for (const QChar c : rtf) {
+        if (c.unicode() < 0x80) {
+            out += c;
+        } else {
+            appendRtfChar(out, c);
+        }
+    }
+    return out;
 }
 
 }  // namespace richtext

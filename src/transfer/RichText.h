@@ -49,6 +49,8 @@ public:
     int fontIndex(const QString& family);
     QString fontTable() const;
     QString colorTable() const;
+    // What follows "{\rtf1" in a document: character set, both tables, the default paragraph.
+    QString documentHeader() const;
 
 private:
     QList<quint32> colors_;
@@ -78,5 +80,18 @@ private:
 
 // One RTF document with each rich text as a paragraph.
 QString rtfDocument(const QStringList& paragraphs);
+
+// The stored rich form of an RTF document or fragment: text, paragraphs and line breaks
+// (<br/>), bold, italic, underline, super- and subscript, colours of the colour table, font
+// sizes other than the document's default, fonts of the font table; \uN and \'hh characters
+// (in the document's \ansicpg, GBK when it names none). Other destinations are skipped.
+QString fromRtf(const QString& rtf);
+
+// A plain text as RTF: escaped, each line break ("\r\n", "\r", "\n") a paragraph end.
+QString rtfLiteral(const QString& plain);
+
+// Keeps an RTF text within ASCII: every other character becomes \uN?, so the file reads
+// the same in every code page.
+QString rtfAscii(const QString& rtf);
 
 }  // namespace richtext

@@ -11,6 +11,8 @@ int scramble(const QStringList& args);
 int genBank(const QStringList& args);
 int compact(const QStringList& args);
 int server(const QStringList& args);
+int importQuestions(const QStringList& args);
+int exportQuestions(const QStringList& args);
 
 // Prints to stdout / stderr in UTF-8.
 void out(const QString& text);

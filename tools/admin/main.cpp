@@ -32,7 +32,10 @@ void usage() {
         "  compact DIR [--method 1|2]        compact DIR/Marnel.mdb in place\n"
         "  server init SUPERUSER_CONNECTION  provision a PostgreSQL server (roles, database, "
         "schema)\n"
-        "  server add-user OWNER_CONNECTION USER [--credibility N]   add or update an account"));
+        "  server add-user OWNER_CONNECTION USER [--credibility N]   add or update an account\n"
+        "  import DIR --paper ID FILE [options]   append a TXT question file to a paper\n"
+        "  export DIR --paper ID FILE [--rtf] [--random] [--count N] [--share P] [options]\n"
+        "                                    write a paper's questions to a TXT or RTF file"));
 }
 
 }  // namespace
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("gen-bank"), admin::genBank},
         {QStringLiteral("compact"), admin::compact},
         {QStringLiteral("server"), admin::server},
+        {QStringLiteral("import"), admin::importQuestions},
+        {QStringLiteral("export"), admin::exportQuestions},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

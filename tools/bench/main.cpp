@@ -15,6 +15,7 @@
 #include "practice/PracticeBuild.h"
 #include "practice/PracticeSession.h"
 #include "study/StudySet.h"
+#include "Transfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,6 +96,8 @@ public:
             {"practice-build", &Bench::practiceBuild},
             {"practice-open", &Bench::practiceOpen},
             {"editor-open-9000", &Bench::editorOpen},
+            {"import-1500", &Bench::import1500},
+            {"export-rtf-1000", &Bench::exportRtf1000},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -464,6 +467,20 @@ private:
             std::printf("practice-open: %ld items instead of 120\n", items);
         }
         report("practice-open", ours, plain);
+    }
+
+    TransferTimer transferTimer() {
+        return [this](const std::function<void()>& prepare, const std::function<void()>& run) {
+            return timeBest(repeat(), prepare, run);
+        };
+    }
+    void import1500() {
+        const TransferTimes t = benchImport1500(ctx_, *raw_, transferTimer());
+        report("import-1500", t.ours, t.bare);
+    }
+    void exportRtf1000() {
+        const TransferTimes t = benchExportRtf1000(ctx_, *raw_, transferTimer());
+        report("export-rtf-1000", t.ours, t.bare);
     }
 
     QString dir_;

@@ -1,0 +1,402 @@
+#include "transfer/QuestionExport.h"
+
+#include "app/Text.h"
+#include "app/UserState.h"
+#include "db/Error.h"
+#include "db/RecordAccess.h"
+#include "db/Sql.h"
+#include "study/StudySet.h"
+#include "transfer/QuestionReader.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace transfer {
+
+namespace {
+
+using app::Context;
+
+constexpr long kAllQuestions = 999999;
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString exportColumns() {
+    return QStringLiteral(
+        " 用户号,位置,阶段,类别,性质,难度,试卷号,排序,发表号,得分数,虚拟金,随机数 ");
+}
+
+QString questionColumns() {
+    return QStringLiteral(
+        " 用户号,表情号,信誉度,发表日期,修改日期,位置,阶段,类别,性质,难度,试卷号,排序,"
+        "发表号,近关联,问题,问TXT,图片,选A,选B,选C,选D,选E,答案,图片2,解答,"
+        "答题秒数,修改数,答题数,答对数,得分数,上传数,下载数,虚拟金,随机数 ");
+}
+
+QString plainOf(const QString& rich) {
+    return CleanExportText(richtext::toPlainText(rich));
+}
+
+bool hasText(const QString& text) {
+    QString bare = text;
+    bare.remove(u' ').remove(u'\r').remove(u'\n').remove(u'\t').remove(QChar(0x3000));
+    return !bare.isEmpty();
+}
+
+bool hasOptions(int type) {
+    constexpr int lastChoice = 13;
+    return type >= 1 && type <= lastChoice;
+}
+
+const char16_t* const kOptionPrefixes[5] = {u"A、 ", u"B、 ", u"C、 ", u"D、 ", u"E、 "};
+
+QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& options) {
+    QString out = QStringLiteral(" ") + kCrLf;
+    if (options.numbers) {
+        out += text::zeroPadded(index, 3) + QStringLiteral("、 ");
+    }
+    out += plainOf(q.question) + typeTag(q.type) + kCrLf;
+    if (hasOptions(q.type)) {
+        for (int k = 0; k < 5; ++k) {
+            const QString option = plainOf(q.options[k]);
+            if (k < 2 || !option.isEmpty()) {
+                out += QString::fromUtf16(kOptionPrefixes[k]) + option + kCrLf;
+            }
+        }
+    }
+    if (options.answers) {
+        out += QStringLiteral("答案： ") + CleanExportText(q.answer) + kCrLf;
+    }
+    if (options.explanations && hasText(richtext::toPlainText(q.explanation))) {
+        out += QStringLiteral("解答： ") + plainOf(q.explanation) + kCrLf;
+    }
+    return out;
+}
+
+QString formatRtf(int index, const ExportQuestion& q, const ExportOptions& options,
+                  richtext::RtfTables& tables) {
+    const QString par = QStringLiteral("\\par\n");
+    QString leadIn = options.numbers ? kCrLf + text::zeroPadded(index, 3) + QStringLiteral("、 ")
+                                     : QStringLiteral(" ") + kCrLf;
+    QString out =
+        richtext::rtfLiteral(leadIn + typeTag(q.type)) + richtext::toRtf(q.question, tables) + par;
+    if (hasOptions(q.type)) {
+        for (int k = 0; k < 5; ++k) {
+            if (k < 2 || hasText(richtext::toPlainText(q.options[k]))) {
+                out += richtext::rtfLiteral(QString::fromUtf16(kOptionPrefixes[k])) +
+                       richtext::toRtf(q.options[k], tables) + par;
+            }
+        }
+    }
+    if (options.answers) {
+        out += richtext::rtfLiteral(QStringLiteral("答案： ") + CleanExportText(q.answer)) + par;
+    }
+    if (options.explanations && hasText(richtext::toPlainText(q.explanation))) {
+        out += richtext::rtfLiteral(QStringLiteral("解答： ")) +
+               richtext::toRtf(q.explanation, tables) + par;
+    }
+    return out;
+}
+
+// The document start: the stored format string when there is one, else our own header. A
+// format string without tables gets ours, so the colours and fonts of the texts resolve.
+QString rtfStart(const Context& ctx, const richtext::RtfTables& tables) {
+    const QString format = ctx.state.VersionInfo.FormatString;
+    if (!text::isSet(format)) {
+        return QStringLiteral("{\\rtf1") + tables.documentHeader();
+    }
+    QString start = QStringLiteral("{\\rtf1 ") + format;
+    if (!format.contains(QStringLiteral("\\fonttbl"))) {
+        start += tables.fontTable() + u'\n';
+    }
+    if (!format.contains(QStringLiteral("\\colortbl"))) {
+        start += tables.colorTable() + u'\n';
+    }
+    return start;
+}
+
+// Share of the first group (true/false and single choice) of the requested count.
+std::pair<long, long> groupCounts(const ExportRequest& request) {
+    long total = text::leadingNumber(request.countText);
+    if (total < 1) {
+        total = kAllQuestions;
+    }
+    total = std::min(total, kAllQuestions);
+    const long share = text::leadingNumber(request.shareText);
+    // Halves round to even, as the count box always did.
+    const long first = std::clamp(
+        static_cast<long>(std::nearbyint(static_cast<double>(total) * share / 100.0)), 0L, total);
+    const long others = std::clamp(total - first, 0L, total);
+    return {first, others};
+}
+
+bool paperReady(Context& ctx, const QString& paperId) {
+    records::RecountPaper(ctx, paperId);
+    if (!text::isSet(paperId, QStringLiteral("   ")) || !app::LoadCurrentPaper(ctx, paperId)) {
+        ctx.dialogs.message(QStringLiteral("当前试卷不存在，用户参数设置异常！"),
+                            QStringLiteral("当前试卷错误！"));
+        return false;
+    }
+    return true;
+}
+
+// Stages the chosen questions and returns their keys in export order. Throws db::Error.
+QStringList stageQuestions(db::Connection& connection, const QString& paperId, bool random,
+                           long first, long others) {
+    const QString paper = db::sql::quote(paperId);
+    const QString order = random ? QStringLiteral(" Order By 随机数 Asc, Abs(性质) Asc ")
+                                 : QStringLiteral(" Order By 排序 Asc, Abs(性质) Asc ");
+    {
+        db::Transaction transaction(connection);
+        if (random) {
+            study::RefreshRandomKeysOn(
+                connection, QStringLiteral(" Where ( 试卷号 = ") + paper + QStringLiteral(") "));
+        }
+        ClearExportTable(connection);
+        FillExportTable(connection,
+                        QStringLiteral("Where ( 试卷号 = ") + paper +
+                            QStringLiteral(" and Abs(性质) > 0  and Abs(性质) < 8 ) ") + order,
+                        first);
+        FillExportTable(connection,
+                        QStringLiteral("Where ( 试卷号 = ") + paper +
+                            QStringLiteral(" and Abs(性质) > 7 ) ") + order,
+                        others);
+        transaction.commit();
+    }
+    const QString finalOrder = random ? QStringLiteral(" Order By Abs(性质) Asc, 随机数 Asc ")
+                                      : QStringLiteral(" Order By 排序 Asc, Abs(性质) Asc ");
+    const db::Rows rows = connection.query(
+        QStringLiteral("Select Top %1 用户号,试卷号,发表号 From 导出库 Where ( 发表号 > '' ) ")
+            .arg(first + others) +
+        finalOrder);
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        keys << rows.text(i, QStringLiteral("发表号"));
+    }
+    return keys;
+}
+
+QByteArray encodeContent(const Context& ctx, const QString& content, const QString& path) {
+    if (FileExtension(path) == QStringLiteral("RTF")) {
+        return richtext::rtfAscii(content).toLatin1();
+    }
+    if (ctx.settings.exportEncoding.compare(QStringLiteral("GB18030"), Qt::CaseInsensitive) == 0) {
+        QStringEncoder gb("GB18030");
+        if (gb.isValid()) {
+            return gb(content);
+        }
+    }
+    return QByteArray("\xEF\xBB\xBF") + content.toUtf8();
+}
+
+}  // namespace
+
+QStringList exportCountChoices(int credibility) {
+    QStringList choices{QStringLiteral(" 20题"), QStringLiteral(" 40题"), QStringLiteral(" 60题"),
+                        QStringLiteral(" 80题"), QStringLiteral("100题"), QStringLiteral("120题"),
+                        QStringLiteral("150题")};
+    constexpr int firstLevel = 2;
+    constexpr int lastLevel = 8;
+    for (int level = firstLevel; level <= std::min(credibility, lastLevel); ++level) {
+        choices << QStringLiteral("%1题").arg(level * 100);
+    }
+    if (credibility >= lastLevel) {
+        choices << QStringLiteral("全 部");
+    }
+    return choices;
+}
+
+QStringList exportShareChoices() {
+    return {QStringLiteral("100%"), QStringLiteral(" 90%"), QStringLiteral(" 80%"),
+            QStringLiteral(" 70%"), QStringLiteral(" 60%"), QStringLiteral(" 55%"),
+            QStringLiteral(" 50%"), QStringLiteral(" 45%"), QStringLiteral(" 40%"),
+            QStringLiteral(" 35%"), QStringLiteral(" 30%"), QStringLiteral(" 25%"),
+            QStringLiteral(" 20%"), QStringLiteral(" 15%"), QStringLiteral(" 10%"),
+            QStringLiteral("  5%"), QStringLiteral("  0%")};
+}
+
+void ClearExportTable(db::Connection& connection) {
+    connection.exec(QStringLiteral("Delete From 导出库 Where ( 发表号 > '' )"));
+}
+
+void FillExportTable(db::Connection& connection, const QString& whereAndOrder, long count) {
+    connection.exec(QStringLiteral("Insert Into 导出库 (") + exportColumns() +
+                    QStringLiteral(") Select Top %1").arg(count) + exportColumns() +
+                    QStringLiteral("From 总题库 ") + whereAndOrder);
+}
+
+bool LoadExportQuestion(db::Connection& connection, const QString& number,
+                        ExportQuestion& question) {
+    try {
+        const db::Rows rows =
+            connection.query(QStringLiteral("Select Top 1 ") + questionColumns() +
+                                 QStringLiteral(" From 总题库 Where ( 发表号 = ?) "),
+                             {number});
+        if (rows.isEmpty()) {
+            return false;
+        }
+        question.type = static_cast<int>(text::leadingNumber(rows.text(0, QStringLiteral("性质"))));
+        question.question = rows.text(0, QStringLiteral("问题"));
+        const QString optionColumns[5] = {QStringLiteral("选A"), QStringLiteral("选B"),
+                                          QStringLiteral("选C"), QStringLiteral("选D"),
+                                          QStringLiteral("选E")};
+        for (int k = 0; k < 5; ++k) {
+            question.options[k] = rows.text(0, optionColumns[k]);
+        }
+        question.answer = rows.text(0, QStringLiteral("答案"));
+        question.explanation = rows.text(0, QStringLiteral("解答"));
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+QString CleanExportText(const QString& plain) {
+    QString s = text::trimSpaces(plain);
+    s.replace(u'\t', u' ').remove(u'\r').replace(QChar(0x3000), u' ');
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (c == u' ' && out.endsWith(u' ')) {
+            continue;
+        }
+        if (c == u'\n') {
+            if (out.endsWith(u' ')) {
+                out.chop(1);
+            }
+            if (out.endsWith(u'\n')) {
+                continue;
+            }
+        }
+        out += c;
+    }
+    out = text::trimSpaces(out);
+    if (out.startsWith(u'\n')) {
+        out.remove(0, 1);
+    }
+    if (out.endsWith(u'\n')) {
+        out.chop(1);
+    }
+    return out;
+}
+
+QString typeTag(int type) {
+    constexpr int lastSingle = 7;
+    constexpr int lastMultiple = 13;
+    constexpr int blank = 14;
+    constexpr int worked = 15;
+    if (type == 0) {
+        return QStringLiteral(" [知识题]");
+    }
+    if (type == 1) {
+        return QStringLiteral(" [判断题]");
+    }
+    if (type >= 2 && type <= lastSingle) {
+        return QStringLiteral(" [单选题]");
+    }
+    if (type > lastSingle && type <= lastMultiple) {
+        return QStringLiteral(" [多选题]");
+    }
+    if (type == blank) {
+        return QStringLiteral(" [填空题]");
+    }
+    return type == worked ? QStringLiteral(" [解答题]") : QString();
+}
+
+QString FormatExportQuestion(int index, ExportKind kind, const ExportQuestion& question,
+                             const ExportOptions& options, richtext::RtfTables& tables) {
+    return kind == ExportKind::Txt ? formatTxt(index, question, options)
+                                   : formatRtf(index, question, options, tables);
+}
+
+bool WriteExportFile(Context& ctx, const QString& content, const QString& path) {
+    if (text::trimSpaces(path).isEmpty()) {
+        return false;
+    }
+    if (QFileInfo::exists(path) &&
+        !ctx.dialogs.askYesNo(QStringLiteral("要存储的文件已经存在！是否覆盖此文件？"),
+                              QStringLiteral("是否覆盖？"))) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodeContent(ctx, content, path)) < 0 ||
+        !file.commit()) {
+        ctx.dialogs.message(
+            QStringLiteral("无法存储文件：%1\n\n请检查文件夹是否存在、是否允许写入。").arg(path),
+            QStringLiteral("存储失败！"));
+        return false;
+    }
+    return true;
+}
+
+ExportReport ExportPaper(Context& ctx, const QString& paperId, const ExportRequest& request) {
+    ExportReport report;
+    if (!paperReady(ctx, paperId)) {
+        return report;
+    }
+    const QString path = text::trimSpaces(request.path);
+    const QString extension = FileExtension(path);
+    if (extension != QStringLiteral("TXT") && extension != QStringLiteral("RTF")) {
+        ctx.dialogs.message(QStringLiteral("请重新指定 .rtf 或 .txt 格式文件。"),
+                            QStringLiteral("文件格式错误！"));
+        return report;
+    }
+    const ExportKind kind = extension == QStringLiteral("TXT") ? ExportKind::Txt : ExportKind::Rtf;
+    const auto [first, others] = groupCounts(request);
+    if (!ctx.dialogs.askYesNo(QStringLiteral("按你的设置，将导出 %1 道单选题；%2 道其它题。\n\n"
+                                             "有 %3 道试题可供选择。请确认：是否继续导出？ ")
+                                  .arg(first)
+                                  .arg(others)
+                                  .arg(ctx.state.CurrentPaper.TotalCount),
+                              QStringLiteral("是否继续导出试卷？"))) {
+        return report;
+    }
+    const bool random = request.options.randomOrder;
+    const QString summary =
+        kCrLf + QStringLiteral("---  ( %1 %2 道试题 )")
+                    .arg(random ? QStringLiteral("随机导出") : QStringLiteral("顺序导出"))
+                    .arg(first + others);
+    const QString header =
+        QStringLiteral("试卷名：") + ctx.state.CurrentPaper.Name + summary + kCrLf;
+    ctx.dialogs.busy(true);
+    richtext::RtfTables tables;
+    QString body;
+    int count = 0;
+    try {
+        const db::ConnectionPtr connection = ctx.openLocal();
+        const QStringList keys = stageQuestions(*connection, paperId, random, first, others);
+        for (const QString& key : keys) {
+            ExportQuestion question;
+            if (!LoadExportQuestion(*connection, key, question)) {
+                ctx.dialogs.busy(false);
+                ctx.dialogs.message(
+                    QStringLiteral("第 %1 道试题，发表号 = %2， Error !").arg(count + 1).arg(key));
+                return report;
+            }
+            ++count;
+            body += FormatExportQuestion(count, kind, question, request.options, tables);
+        }
+    } catch (const std::exception&) {
+        ctx.dialogs.busy(false);
+        ctx.dialogs.message(QStringLiteral("读取本地数据库中的试题时，出现错误!"));
+        return report;
+    }
+    ctx.dialogs.busy(false);
+    const QString content =
+        kind == ExportKind::Txt
+            ? header + body
+            : rtfStart(ctx, tables) + richtext::rtfLiteral(header) + body + u'}';
+    report.count = count;
+    report.written = WriteExportFile(ctx, content, path);
+    if (report.written) {
+        ctx.dialogs.message(QStringLiteral("成功导出了 %1 道试题。 OK ！").arg(count));
+    }
+    return report;
+}
+
+}  // namespace transfer

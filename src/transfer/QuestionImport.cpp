@@ -1,0 +1,388 @@
+#include "transfer/QuestionImport.h"
+
+#include "app/Text.h"
+#include "app/UserState.h"
+#include "db/Dialect.h"
+#include "db/Error.h"
+#include "db/RecordAccess.h"
+#include "db/RecordIds.h"
+#include "db/Sql.h"
+#include "transfer/RichText.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <exception>
+#include <optional>
+
+namespace transfer {
+
+namespace {
+
+using app::Context;
+
+// A question text shorter than this gets the leading empty line.
+constexpr int kLeadingLineBelow = 110;
+
+void say(Context& ctx, const QString& text, const QString& title) {
+    ctx.dialogs.message(text, title);
+}
+
+// The checks before anything is read; false after the refusal's message.
+bool paperAndFileAllowed(Context& ctx, const QString& path) {
+    const QString paperId = ctx.state.CurrentUser.PaperId;
+    if (!text::isSet(paperId, QStringLiteral("   ")) || !app::LoadCurrentPaper(ctx, paperId)) {
+        say(ctx, QStringLiteral("当前试卷不存在，用户参数设置异常！"),
+            QStringLiteral("当前试卷错误！"));
+        return false;
+    }
+    if (!records::CanModify(ctx, ctx.state.CurrentPaper.UserId)) {
+        say(ctx,
+            QStringLiteral("这是他人的试卷，你仅能向本人的试卷中导入试题！\n\n"
+                           "建议您先创建自己的试卷，再导入试题！"),
+            QStringLiteral("提示："));
+        return false;
+    }
+    if (FileExtension(path) != QStringLiteral("TXT")) {
+        say(ctx,
+            QStringLiteral("请重新指定 .txt 格式文件。\n\n导入试卷必须使用软件支持的 .txt 文件。"),
+            QStringLiteral("文件格式错误！"));
+        return false;
+    }
+    if (!QFileInfo::exists(path)) {
+        say(ctx,
+            QStringLiteral(
+                "左上角指定的文件不存在，无法读取试卷文件！\n\n请重新设置 .txt 源文件。"),
+            QStringLiteral("文件不存在！"));
+        return false;
+    }
+    return true;
+}
+
+// Reads and splits the file; false after the message when it holds no usable questions.
+bool readQuestions(Context& ctx, const QString& path, QuestionList& list) {
+    const QuestionFileText file = ReadQuestionFile(path);
+    switch (file.status) {
+        case FileStatus::Ok:
+        case FileStatus::Missing:
+            break;
+        case FileStatus::Unreadable:
+            say(ctx,
+                QStringLiteral(
+                    "左上角指定的文件无法打开，请检查文件的读取权限！\n\n请重新设置 .txt "
+                    "源文件。"),
+                QStringLiteral("文件无法读取！"));
+            return false;
+        case FileStatus::TooLarge:
+            say(ctx,
+                QStringLiteral("文件太大（超过 %1 MB），不是软件支持的试题文件，无法读取试卷！")
+                    .arg(kMaxQuestionFileBytes / (1024 * 1024)),
+                QStringLiteral("文件太大！"));
+            return false;
+        case FileStatus::NotText:
+            say(ctx, QStringLiteral("该文件不是文本文件，无法读取试卷！"),
+                QStringLiteral("格式错误！"));
+            return false;
+    }
+    if (!SplitQuestions(file.text, list)) {
+        say(ctx, QStringLiteral("数据文件错误，无法读取试卷！"), QStringLiteral("格式错误！"));
+        return false;
+    }
+    if (list.count < 1) {
+        say(ctx, QStringLiteral("文件中无试题，无法读取相关信息！"), QStringLiteral("没有试题？"));
+        return false;
+    }
+    return true;
+}
+
+bool withinLimits(Context& ctx, int count) {
+    const QString title = QStringLiteral("试题数太多了！");
+    if (count > kMaxImportQuestions) {
+        say(ctx, QStringLiteral("Txt文件中试题数超过了1500道，请减少试题数后再导入！"), title);
+        return false;
+    }
+    if (ctx.state.CurrentPaper.TotalCount + count > kMaxPaperQuestions) {
+        say(ctx, QStringLiteral("导入后，试题总数将超过9000道，一套试卷不要超过9000道题！"), title);
+        return false;
+    }
+    return true;
+}
+
+// Question keys inside the import's transaction: the keys written so far are not visible to
+// other connections yet, so they are looked up on the import's own connection. The paper's
+// sequence number is counted once and then carried on, as each save adds one question.
+class KeySource {
+public:
+    KeySource(Context& ctx, db::Connection& connection, const QString& paperId)
+        : ctx_(ctx),
+          connection_(connection),
+          paper_(text::trimSpaces(paperId)),
+          existsSql_(
+              db::translate(QStringLiteral("Select Top 1 发表号 From 总题库 Where ( 发表号=? )"),
+                            connection.backend())) {}
+
+    // "" when no free key turns up (the clock stands still and the fallback keys are used up).
+    // The same key comes again until taken(key) says it was saved.
+    QString next() {
+        QString key = paperKey();
+        constexpr int maxAttempts = 400;
+        constexpr unsigned long pauseMs = 10;
+        for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+            if (text::isSet(key) && !exists(key)) {
+                return key;
+            }
+            if (ctx_.state.FallbackSeq >= 99) {
+                QThread::msleep(pauseMs);
+            }
+            key = records::NewFallbackQuestionId(ctx_, ctx_.state.CurrentUser.UserId);
+        }
+        return {};
+    }
+
+    void taken(const QString& key) {
+        ++next_;
+        if (paperKeys_) {
+            paperKeys_->insert(key.toCaseFolded());
+        }
+    }
+
+private:
+    QString paperKey() {
+        constexpr qsizetype shortestPaperKey = 9;
+        constexpr qsizetype longestPaperKey = 16;
+        constexpr long lastNumber = 9999;
+        if (paper_.size() < shortestPaperKey || paper_.size() > longestPaperKey) {
+            const QDateTime now = ctx_.clock.now();
+            return records::StampPrefix(ctx_.state.CurrentUser.UserId, now) +
+                   now.toString(QStringLiteral("mmss"));
+        }
+        if (next_ == 0) {
+            loadPaperKeys();
+            next_ =
+                1 + static_cast<long>(connection_.count(
+                        QStringLiteral("Select 发表号 From 总题库 Where ( 试卷号=? )"), {paper_}));
+        }
+        for (; next_ <= lastNumber; ++next_) {
+            const QString candidate = paper_ + text::zeroPadded(next_, 4);
+            if (!exists(candidate)) {
+                return candidate;
+            }
+        }
+        if (!fullShown_) {
+            fullShown_ = true;
+            say(ctx_, QStringLiteral("每套试卷中最多可发布9999道试题，请更换试卷后再发布！"),
+                QStringLiteral("试题数超标："));
+        }
+        return {};
+    }
+
+    bool exists(const QString& key) {
+        if (paperKeys_ && key.startsWith(paper_, Qt::CaseInsensitive)) {
+            return paperKeys_->contains(key.toCaseFolded());
+        }
+        return !connection_.queryNative(existsSql_, {key}).isEmpty();
+    }
+
+    // The keys that start with the paper's key, read once: the paper's numbered keys are
+    // then checked without a query each.
+    void loadPaperKeys() {
+        paperKeys_.emplace();
+        const db::Rows rows = connection_.query(
+            QStringLiteral("Select 发表号 From 总题库 Where ( ") +
+            db::sql::likePrefix(QStringLiteral("发表号"), paper_) + QStringLiteral(" )"));
+        for (int i = 0; i < rows.size(); ++i) {
+            paperKeys_->insert(rows.value(i, 0).toString().toCaseFolded());
+        }
+    }
+
+    Context& ctx_;
+    db::Connection& connection_;
+    QString paper_;
+    QString existsSql_;  // translated once: it may run for every question
+    std::optional<QSet<QString>> paperKeys_;
+    long next_ = 0;
+    bool fullShown_ = false;
+};
+
+QString insertSql() {
+    return QStringLiteral(
+        "Insert Into 总题库 ( 用户号,表情号,信誉度,发表日期,修改日期,位置,阶段,类别,性质,难度,"
+        "试卷号,排序,发表号,近关联,问题,问TXT,图片,选A,选B,选C,选D,选E,答案,图片2,解答,"
+        "答题秒数,修改数,答题数,答对数,得分数,上传数,下载数,虚拟金,随机数 ) Values ( "
+        "?,102,1,?,?,?,?,?,?,?,?,?,?,'',?,?,'',?,?,?,?,?,?,'',?,?,0,0,0,?,0,?,0,0 )");
+}
+
+float typePoints(const Context& ctx, int type) {
+    constexpr int lastType = 15;
+    if (type < 0 || type > lastType) {
+        return 0;
+    }
+    const float points = ctx.state.TypeScores.at(static_cast<size_t>(type));
+    return points > 0 ? points : app::defaultTypeScores().at(static_cast<size_t>(type));
+}
+
+// Writes one question; throws db::Error.
+void saveQuestion(Context& ctx, db::Connection& connection, const QString& insert,
+                  const StagedQuestion& q, const QString& key) {
+    const auto& paper = ctx.state.CurrentPaper;
+    const QString today = ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd"));
+    const long order = (paper.TotalCount + 1) * 10;
+    connection.execNative(insert, {ctx.state.CurrentUser.UserId,
+                                   today,
+                                   today,
+                                   text::trimSpaces(paper.Location),
+                                   text::trimSpaces(paper.Stage),
+                                   text::trimSpaces(paper.Category),
+                                   QString::number(q.type),
+                                   text::trimSpaces(paper.Difficulty),
+                                   paper.Id,
+                                   static_cast<qlonglong>(order),
+                                   key,
+                                   richtext::fromPlainText(q.question),
+                                   q.searchText,
+                                   richtext::fromPlainText(q.options[0]),
+                                   richtext::fromPlainText(q.options[1]),
+                                   richtext::fromPlainText(q.options[2]),
+                                   richtext::fromPlainText(q.options[3]),
+                                   richtext::fromPlainText(q.options[4]),
+                                   text::trimSpaces(q.answer),
+                                   richtext::fromPlainText(q.explanation),
+                                   app::defaultTypeSeconds(q.type),
+                                   typePoints(ctx, q.type),
+                                   static_cast<qlonglong>(q.pageReference)});
+}
+
+// Saves every block under its own savepoint; returns the failures.
+int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
+            const ImportOptions& options, const ImportProgress& progress) {
+    KeySource keys(ctx, connection, ctx.state.CurrentPaper.Id);
+    const QString savepoint = QStringLiteral("question");
+    const QString insert = db::translate(insertSql(), connection.backend());
+    int failures = 0;
+    for (int i = 1; i <= list.count; ++i) {
+        ParsedQuestion parsed;
+        ParseQuestion(list.blocks.at(i), options.preferFour, parsed);
+        const StagedQuestion staged = StageQuestion(parsed, options);
+        connection.savepoint(savepoint);
+        try {
+            const QString key = keys.next();
+            if (key.isEmpty()) {
+                throw db::Error(QStringLiteral("no free question key"));
+            }
+            saveQuestion(ctx, connection, insert, staged, key);
+            keys.taken(key);
+            connection.releaseSavepoint(savepoint);
+            ++ctx.state.CurrentPaper.TotalCount;
+        } catch (const std::exception&) {
+            connection.rollbackToSavepoint(savepoint);
+            connection.releaseSavepoint(savepoint);
+            ++failures;
+            say(ctx, QStringLiteral("第 %1 题，保存数据异常！").arg(i),
+                QStringLiteral("存储异常？"));
+        }
+        if (progress) {
+            progress(i, list.count);
+        }
+    }
+    return failures;
+}
+
+QString withoutBlanks(QString text) {
+    text.remove(QChar(0x3000)).remove(u' ').remove(u'\n').remove(u'\r');
+    return text;
+}
+
+void report(Context& ctx, const ImportReport& result) {
+    if (result.outcome == ImportOutcome::Failed) {
+        say(ctx, QStringLiteral("保存数据异常，本次导入的试题均未写入数据库！"),
+            QStringLiteral("存储异常？"));
+    } else if (result.failures > 0) {
+        say(ctx,
+            QStringLiteral("成功导入 %1 道试题！\n\n但有 %2 道试题无法导入！ 未知错误？")
+                .arg(result.count - result.failures)
+                .arg(result.failures),
+            QStringLiteral("异常："));
+    } else {
+        say(ctx, QStringLiteral("已成功导入 %1 道试题！").arg(result.count),
+            QStringLiteral("O K !"));
+    }
+}
+
+}  // namespace
+
+StagedQuestion StageQuestion(const ParsedQuestion& parsed, const ImportOptions& options) {
+    StagedQuestion q;
+    q.type = parsed.type;
+    const QString question =
+        options.keepNumbers ? parsed.question : StripQuestionNumber(parsed.question);
+    q.question = options.leadingBlankLine && question.size() < kLeadingLineBelow
+                     ? QStringLiteral("\r\n") + question
+                     : question;
+    QString plain = q.question;
+    for (int k = 0; k < 5; ++k) {
+        q.options[k] = parsed.options[k];
+        plain += parsed.options[k];
+    }
+    if (options.withExplanation) {
+        q.explanation = parsed.explanation;
+        plain += parsed.explanation;
+    }
+    q.searchText = text::trimSpaces(withoutBlanks(plain));
+    q.answer = text::trimSpaces(parsed.answer);
+    q.pageReference = QuestionPageReference(parsed.explanation);
+    return q;
+}
+
+ImportReport ImportQuestions(Context& ctx, const QString& path, const ImportOptions& options,
+                             const ImportProgress& progress) {
+    const QString file = text::trimSpaces(path);
+    records::RecountPaper(ctx, ctx.state.CurrentUser.PaperId);
+    ImportReport result;
+    if (!paperAndFileAllowed(ctx, file)) {
+        return result;
+    }
+    ctx.dialogs.busy(true);
+    QuestionList list;
+    const bool read = readQuestions(ctx, file, list);
+    ctx.dialogs.busy(false);
+    if (!read) {
+        return result;
+    }
+    result.count = list.count;
+    if (!ctx.dialogs.askYesNo(
+            QStringLiteral("初步查明，源文件中共有 %1 道试题。\n\n"
+                           "请确认：是否继续导入？ 执行导入操作后，无法逆转数据库！")
+                .arg(list.count),
+            QStringLiteral("是否继续导入试卷？"))) {
+        result.outcome = ImportOutcome::Declined;
+        return result;
+    }
+    if (!withinLimits(ctx, list.count)) {
+        return result;
+    }
+    ctx.dialogs.busy(true);
+    const long before = ctx.state.CurrentPaper.TotalCount;
+    try {
+        db::ConnectionPtr connection = ctx.openLocal();
+        if (connection->backend() == db::Backend::Sqlite) {
+            // A savepoint keeps the pages it changes in a sub-journal; in memory that costs
+            // next to nothing, in a temporary file it doubles the writes of the import.
+            connection->execNative(QStringLiteral("PRAGMA temp_store = MEMORY"), {});
+        }
+        db::Transaction transaction(*connection);
+        result.failures = saveAll(ctx, *connection, list, options, progress);
+        transaction.commit();
+        result.outcome = ImportOutcome::Imported;
+    } catch (const std::exception&) {
+        ctx.state.CurrentPaper.TotalCount = before;
+        result.outcome = ImportOutcome::Failed;
+        result.failures = list.count;
+    }
+    ctx.dialogs.busy(false);
+    report(ctx, result);
+    records::RecountPaper(ctx, ctx.state.CurrentPaper.Id);
+    return result;
+}
+
+}  // namespace transfer

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/Context.h"
+#include "transfer/QuestionReader.h"
+
+#include <functional>
+
+// Appending the questions of a question file to the current paper.
+namespace transfer {
+
+// A file may bring at most this many questions, and a paper hold at most kMaxPaperQuestions.
+constexpr int kMaxImportQuestions = 1500;
+constexpr long kMaxPaperQuestions = 9000;
+
+// The four check boxes of the import window.
+struct ImportOptions {
+    bool preferFour = false;       // CheckGeShi "优先2*2格式"
+    bool keepNumbers = false;      // CheckBianHao "附带试题编号"
+    bool leadingBlankLine = true;  // CheckKongHang "内容前加空行"
+    bool withExplanation = true;   // CheckJieDa "附带解答"
+};
+
+// One question on its way into 总题库, as plain texts; the save turns them into rich text.
+struct StagedQuestion {
+    int type = 0;
+    QString question;
+    QString options[5];
+    QString explanation;
+    QString searchText;  // TextNeiRong: everything without blanks and line breaks
+    QString answer;
+    long pageReference = 0;
+};
+
+// Steps 2..5 of the import of one parsed question: number, leading line, explanation, the
+// search text, the answer and page reference.
+StagedQuestion StageQuestion(const ParsedQuestion& parsed, const ImportOptions& options);
+
+enum class ImportOutcome { Refused, Declined, Imported, Failed };
+
+struct ImportReport {
+    ImportOutcome outcome = ImportOutcome::Refused;
+    int count = 0;     // questions in the file
+    int failures = 0;  // questions that could not be saved
+};
+
+// Called after each question with the number done so far and the total.
+using ImportProgress = std::function<void(int done, int total)>;
+
+// The whole import of the file at `path` into the current paper (CurrentUser.PaperId), with
+// every check, question and report through ctx.dialogs. All questions are written in one
+// transaction, each under a savepoint: a question that cannot be saved is reported and
+// skipped, and a crash leaves the paper as it was.
+ImportReport ImportQuestions(app::Context& ctx, const QString& path, const ImportOptions& options,
+                             const ImportProgress& progress = {});
+
+}  // namespace transfer
