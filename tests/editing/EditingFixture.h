@@ -4,6 +4,7 @@
 #include "app/UserState.h"
 #include "editing/EditSet.h"
 #include "support/TestEnv.h"
+#include "support/WindowEvents.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -13,32 +14,6 @@
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
-
-inline QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-// The events of a user's click.
-inline void clickOn(QWidget* widget) {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->click();
-        return;
-    }
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-template <typename T>
-T* child(const QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(u8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 // The standalone user over a new database (with the sample paper of Qor).
 class EditingFixture : public ::testing::Test {

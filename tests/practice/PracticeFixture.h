@@ -4,6 +4,7 @@
 #include "app/UserState.h"
 #include "practice/PracticeBuild.h"
 #include "support/TestEnv.h"
+#include "support/WindowEvents.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -14,37 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-
-inline QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-// The events of a user's click or key.
-inline void clickOn(QWidget* widget) {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->click();
-        return;
-    }
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-inline void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(widget, &press);
-}
-
-template <typename T>
-T* child(const QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(u8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 // The standalone user with the sample paper (45 questions of every type) as current paper.
 class PracticeFixture : public ::testing::Test {

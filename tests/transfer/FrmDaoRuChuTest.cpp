@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,13 +20,6 @@ namespace {
 
 using transfer::FrmDaoRuChu;
 using transfer::FrmGeShi;
-
-template <typename T>
-T* child(const QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(u8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 class FrmDaoRuChuTest : public TransferFixture {
 protected:
@@ -136,16 +128,7 @@ TEST_F(FrmDaoRuChuTest, MainWindowOpensImportAndFormatInspector) {
     EXPECT_EQ(opened, QStringList({u8("FrmDaoRuChu")}));
 
     opened.clear();
-    const auto click = [&login] {
-        QLabel* label = child<QLabel>(login, "Lab用户");
-        const QPointF at(2, 2);
-        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(label, &press);
-        QCoreApplication::sendEvent(label, &release);
-    };
+    const auto click = [&login] { clickOn(child<QLabel>(login, "Lab用户")); };
     click();
     EXPECT_TRUE(opened.isEmpty());
     env.ctx.state.CurrentUser.UserId = u8("Qor");

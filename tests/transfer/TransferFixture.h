@@ -3,15 +3,12 @@
 #include "app/Startup.h"
 #include "app/UserState.h"
 #include "support/TestEnv.h"
+#include "support/WindowEvents.h"
 
 #include <QFile>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
-
-inline QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The standalone user with an empty paper of his own as current paper; the sample paper
 // (owned by Qor) stays in the database beside it.
