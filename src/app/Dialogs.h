@@ -21,4 +21,23 @@ public:
     virtual void busy(bool on) = 0;
 };
 
+// The busy pointer while it lives (or until release()), however the work ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.busy(true); }
+    ~BusyPointer() { release(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+    void release() {
+        if (on_) {
+            on_ = false;
+            dialogs_.busy(false);
+        }
+    }
+
+private:
+    Dialogs& dialogs_;
+    bool on_ = true;
+};
+
 }  // namespace app

@@ -4,12 +4,13 @@
 #include "app/Text.h"
 #include "db/Error.h"
 #include "db/RecordAccess.h"
-#include "editing/PictureStore.h"
 #include "practice/PracticeBuild.h"
 #include "practice/Scoring.h"
+#include "study/MainRoles.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
 #include "ui/MediaView.h"
+#include "ui/QuestionPicture.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -52,21 +53,8 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
 }
 
 bool isTechnicalUser(const app::CurrentUserRecord& user) {
-    return user.UserId == QStringLiteral("Zur") || user.UserId == QStringLiteral("Qor") ||
-           user.Credibility >= 8;
+    return study::IsTechnicalUser(user.UserId, user.Credibility);
 }
-
-// Restores the normal pointer however opening ends.
-class BusyPointer {
-public:
-    explicit BusyPointer(app::Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.busy(true); }
-    ~BusyPointer() { dialogs_.busy(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    app::Dialogs& dialogs_;
-};
 
 }  // namespace
 
@@ -233,7 +221,7 @@ const ExamItem* FrmKaoShi::current() const {
 }
 
 void FrmKaoShi::load() {
-    BusyPointer busy(ctx_.dialogs);
+    app::BusyPointer busy(ctx_.dialogs);
     seconds_ = 0;
     const app::CurrentUserRecord& user = ctx_.state.CurrentUser;
     if (!text::isSet(user.ExamItemId)) {
@@ -341,16 +329,7 @@ void FrmKaoShi::showNames(const ExamItem& item) {
 
 void FrmKaoShi::showPicture(const ExamItem& item) {
     ui::MediaView* view = panel_->picture();
-    view->clear();
-    if (!text::isSet(item.picture, QStringLiteral("  "))) {
-        view->hide();
-        return;
-    }
-    const QString target = ctx_.state.TempPictureFile1 + u'.' + item.picture.right(3);
-    // A missing or broken picture leaves the item readable without it.
-    const bool loaded = editing::LoadPictureFile(ctx_, item.questionId, target, 1) &&
-                        (view->showFile(target) || ui::isMediaFile(target));
-    view->setVisible(loaded);
+    view->setVisible(ui::showQuestionPicture(ctx_, *view, item.questionId, item.picture, 1));
 }
 
 void FrmKaoShi::showTechnical(const ExamItem& item) {

@@ -99,25 +99,6 @@ QString nowText(const Context& ctx) {
     return db::dateTimeText(ctx.clock.now());
 }
 
-// Restores the normal pointer however generation ends.
-class BusyPointer {
-public:
-    explicit BusyPointer(app::Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.busy(true); }
-    ~BusyPointer() { release(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    void release() {
-        if (on_) {
-            on_ = false;
-            dialogs_.busy(false);
-        }
-    }
-
-private:
-    app::Dialogs& dialogs_;
-    bool on_ = true;
-};
-
 std::array<float, kGroupCount> planPoints(const PracticePlan& plan) {
     if (plan.source == PointsSource::Standard) {
         return kStandardPoints;
@@ -148,7 +129,7 @@ public:
             inRange < 1) {
             return fail(QStringLiteral("设定的学习范围中，无试题。请重新设置！"));
         }
-        BusyPointer busy(ctx_.dialogs);
+        app::BusyPointer busy(ctx_.dialogs);
         if (!guarded([&] { clearOn(c_, user_); })) {
             busy.release();
             return fail(QStringLiteral("清除原有的模拟考题时出现异常！"));

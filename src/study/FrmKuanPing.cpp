@@ -2,11 +2,12 @@
 
 #include "app/Text.h"
 #include "db/RecordAccess.h"
-#include "editing/PictureStore.h"
+#include "study/MainRoles.h"
 #include "study/StudyLayout.h"
 #include "transfer/RichText.h"
 #include "ui/HelpWindow.h"
 #include "ui/MediaView.h"
+#include "ui/QuestionPicture.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -345,16 +346,7 @@ void FrmKuanPing::showCodeNames(const StudyQuestion& q) {
 }
 
 void FrmKuanPing::showQuestionPicture(const StudyQuestion& q) {
-    picture1_->clear();
-    if (!text::isSet(q.picture, QStringLiteral("  "))) {
-        picture1_->hide();
-        return;
-    }
-    const QString target = ctx_.state.TempPictureFile1 + u'.' + q.picture.right(3);
-    // A missing or broken picture leaves the question readable without it.
-    const bool loaded = editing::LoadPictureFile(ctx_, q.id, target, 1) &&
-                        (picture1_->showFile(target) || ui::isMediaFile(target));
-    picture1_->setVisible(loaded);
+    picture1_->setVisible(ui::showQuestionPicture(ctx_, *picture1_, q.id, q.picture, 1));
 }
 
 void FrmKuanPing::showRoleControls(const StudyQuestion& q) {
@@ -363,9 +355,8 @@ void FrmKuanPing::showRoleControls(const StudyQuestion& q) {
     edit_->setEnabled(static_cast<bool>(openEditor));
     edit_->setToolTip(openEditor ? QStringLiteral("跳转编辑此试题 (F10)")
                                  : QStringLiteral("此功能将在试题编辑模块完成后开放"));
-    const QString& user = ctx_.state.CurrentUser.UserId;
-    const bool technical = user == QStringLiteral("Qor") || user == QStringLiteral("Zur") ||
-                           ctx_.state.CurrentUser.Credibility >= 8;
+    const bool technical =
+        IsTechnicalUser(ctx_.state.CurrentUser.UserId, ctx_.state.CurrentUser.Credibility);
     technical_->setVisible(technical);
     owner_->setText(q.owner);
     number_->setText(q.id);
@@ -479,13 +470,7 @@ void FrmKuanPing::CheckAnswer() {
 }
 
 bool FrmKuanPing::showExplanationPicture(const StudyQuestion& q) {
-    picture2_->clear();
-    if (!text::isSet(q.picture2, QStringLiteral("  "))) {
-        return false;
-    }
-    const QString target = ctx_.state.TempPictureFile2 + u'.' + q.picture2.right(3);
-    return editing::LoadPictureFile(ctx_, q.id, target, 2) &&
-           (picture2_->showFile(target) || ui::isMediaFile(target));
+    return ui::showQuestionPicture(ctx_, *picture2_, q.id, q.picture2, 2);
 }
 
 void FrmKuanPing::showVerdict(const Verdict& verdict) {

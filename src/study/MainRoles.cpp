@@ -8,6 +8,10 @@ bool IsMakerOrAuthor(const QString& userId) {
     return userId == QStringLiteral("Qor") || userId == QStringLiteral("Zur");
 }
 
+bool IsTechnicalUser(const QString& userId, int credibility) {
+    return IsMakerOrAuthor(userId) || credibility >= 8;
+}
+
 bool MayOpenSqlConsole(const QString& userId, int credibility) {
     return userId == QStringLiteral("Zur") && credibility >= 8;
 }

@@ -79,18 +79,6 @@ QString CategoryPart(const Context& ctx, const QString& category) {
            QStringLiteral("]");
 }
 
-// Restores the normal pointer however the start ends.
-class BusyPointer {
-public:
-    explicit BusyPointer(app::Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.busy(true); }
-    ~BusyPointer() { dialogs_.busy(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    app::Dialogs& dialogs_;
-};
-
 }  // namespace
 
 QString FilterCondition(const Context& ctx) {
@@ -218,7 +206,7 @@ QString SelectionDescription(Context& ctx, StudyMode mode) {
 StudyStart prepareStudy(Context& ctx, StudyMode mode) {
     StudyStart start;
     {
-        const BusyPointer busy(ctx.dialogs);
+        const app::BusyPointer busy(ctx.dialogs);
         const QString where = WhereClause(ctx);
         ctx.state.StudySql = QStringLiteral("Select ") + StudyColumns() +
                              QStringLiteral(" From 总题库") + u' ' + where + u' ' +
