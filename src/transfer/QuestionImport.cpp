@@ -222,11 +222,10 @@ float typePoints(const Context& ctx, int type) {
     return points > 0 ? points : app::defaultTypeScores().at(static_cast<size_t>(type));
 }
 
-// Writes one question; throws db::Error.
+// Writes one question dated `today`; throws db::Error.
 void saveQuestion(Context& ctx, db::Connection& connection, const QString& insert,
-                  const StagedQuestion& q, const QString& key) {
+                  const StagedQuestion& q, const QString& key, const QString& today) {
     const auto& paper = ctx.state.CurrentPaper;
-    const QString today = ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd"));
     const long order = (paper.TotalCount + 1) * 10;
     connection.execNative(insert, {ctx.state.CurrentUser.UserId,
                                    today,
@@ -259,6 +258,8 @@ int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
     KeySource keys(ctx, connection, ctx.state.CurrentPaper.Id);
     const QString savepoint = QStringLiteral("question");
     const QString insert = db::translate(insertSql(), connection.backend());
+    // One date for the whole run (reading the clock costs more than writing a row).
+    const QString today = ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd"));
     int failures = 0;
     for (int i = 1; i <= list.count; ++i) {
         ParsedQuestion parsed;
@@ -270,7 +271,7 @@ int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
             if (key.isEmpty()) {
                 throw db::Error(QStringLiteral("no free question key"));
             }
-            saveQuestion(ctx, connection, insert, staged, key);
+            saveQuestion(ctx, connection, insert, staged, key, today);
             keys.taken(key);
             connection.releaseSavepoint(savepoint);
             ++ctx.state.CurrentPaper.TotalCount;

@@ -17,6 +17,25 @@ namespace {
 constexpr char16_t kLf = u'\n';
 constexpr char16_t kCr = u'\r';
 
+// Builds a text that is at most as long as `capacity` characters by writing straight into
+// its buffer: the passes below run over whole files, where appending one QChar at a time
+// costs more than the work itself.
+class TextWriter {
+public:
+    explicit TextWriter(qsizetype capacity) : text_(capacity, Qt::Uninitialized) {
+        at_ = text_.data();
+    }
+    void put(QChar c) { *at_++ = c; }
+    QString take() {
+        text_.truncate(at_ - text_.constData());
+        return std::move(text_);
+    }
+
+private:
+    QString text_;
+    QChar* at_;
+};
+
 // Share of control bytes above which a file without a BOM is taken for binary data.
 constexpr int kMaxControlPercent = 5;
 
@@ -102,36 +121,34 @@ const std::array<QString, 6>& typeHeadings() {
 
 // CR LF and LF CR become LF; a lone CR or LF is dropped.
 QString joinLineBreaks(const QString& s) {
-    QString out;
-    out.reserve(s.size());
+    TextWriter out(s.size());
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s.at(i);
         if (c != kCr && c != kLf) {
-            out += c;
+            out.put(c);
             continue;
         }
         const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
         if ((c == kCr && next == kLf) || (c == kLf && next == kCr)) {
-            out += kLf;
+            out.put(kLf);
             ++i;
         }
     }
-    return out;
+    return out.take();
 }
 
 // Runs of three or more LF become two.
 QString collapseEmptyLines(const QString& s) {
-    QString out;
-    out.reserve(s.size());
+    TextWriter out(s.size());
     int run = 0;
     for (const QChar c : s) {
         run = c == kLf ? run + 1 : 0;
         if (run <= 2) {
-            out += c;
+            out.put(c);
         }
     }
-    return out;
+    return out.take();
 }
 
 // One part of a block: from `from` up to the next marker after it, or the end.
@@ -188,39 +205,61 @@ void readOptions(const QString& block, QString (&options)[5], bool& hasC, bool& 
 
 // U+FE51 -> "、"; "．", U+FE52, "·" -> "."; U+FE55, U+FE30, U+2236 -> "："; full-width
 // digits and A..E / a..e -> ASCII; "⒈".."⒛" -> "1.".."20.".
+bool isEnclosedNumber(char16_t u) {
+    return u >= 0x2488 && u <= 0x249B;
+}
+
+// The one-for-one part of the mapping; c itself when it is not mapped.
+QChar mappedCharacter(char16_t u) {
+    if (u < 0xB7) {
+        return u;
+    }
+    if (u == 0xFE51) {
+        return u'、';
+    }
+    if (u == 0xFF0E || u == 0xFE52 || u == 0xB7) {
+        return u'.';
+    }
+    if (u == 0xFE55 || u == 0xFE30 || u == 0x2236) {
+        return u'：';
+    }
+    if (u >= 0xFF10 && u <= 0xFF19) {
+        return QChar(u'0' + (u - 0xFF10));
+    }
+    if (u >= 0xFF21 && u <= 0xFF25) {
+        return QChar(u'A' + (u - 0xFF21));
+    }
+    if (u >= 0xFF41 && u <= 0xFF45) {
+        return QChar(u'a' + (u - 0xFF41));
+    }
+    return u;
+}
+
 QString mapSingleCharacters(const QString& s) {
-    QString out;
-    out.reserve(s.size() + 8);
+    // "⒈".."⒛" grow into two or three characters: at most two more per character.
+    qsizetype enclosed = 0;
+    for (const QChar c : s) {
+        enclosed += isEnclosedNumber(c.unicode()) ? 1 : 0;
+    }
+    TextWriter out(s.size() + 2 * enclosed);
     for (const QChar c : s) {
         const char16_t u = c.unicode();
-        if (u < 0xB7) {
-            out += c;
-        } else if (u == 0xFE51) {
-            out += u'、';
-        } else if (u == 0xFF0E || u == 0xFE52 || u == 0xB7) {
-            out += u'.';
-        } else if (u == 0xFE55 || u == 0xFE30 || u == 0x2236) {
-            out += u'：';
-        } else if (u >= 0xFF10 && u <= 0xFF19) {
-            out += QChar(u'0' + (u - 0xFF10));
-        } else if (u >= 0x2488 && u <= 0x249B) {
-            out += QString::number(u - 0x2487) + u'.';
-        } else if (u >= 0xFF21 && u <= 0xFF25) {
-            out += QChar(u'A' + (u - 0xFF21));
-        } else if (u >= 0xFF41 && u <= 0xFF45) {
-            out += QChar(u'a' + (u - 0xFF41));
-        } else {
-            out += c;
+        if (!isEnclosedNumber(u)) {
+            out.put(mappedCharacter(u));
+            continue;
         }
+        for (const QChar d : QString::number(u - 0x2487)) {
+            out.put(d);
+        }
+        out.put(u'.');
     }
-    return out;
+    return out.take();
 }
 
 // "A、".."E、", "a.".."e." and "a、".."e、" -> "A.".."E.". Each replacement ends in the
 // separator it started from, so one pass gives what the replacements one after another give.
 QString normaliseOptionLetters(const QString& s) {
-    QString out;
-    out.reserve(s.size());
+    TextWriter out(s.size());
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s.at(i);
@@ -228,14 +267,14 @@ QString normaliseOptionLetters(const QString& s) {
         const bool upper = c >= u'A' && c <= u'E';
         const bool lower = c >= u'a' && c <= u'e';
         if ((upper && next == u'、') || (lower && (next == u'.' || next == u'、'))) {
-            out += upper ? c : QChar(c.unicode() - (u'a' - u'A'));
-            out += u'.';
+            out.put(upper ? c : QChar(c.unicode() - (u'a' - u'A')));
+            out.put(u'.');
             ++i;
         } else {
-            out += c;
+            out.put(c);
         }
     }
-    return out;
+    return out.take();
 }
 
 void makeKnowledgeItem(ParsedQuestion& parsed) {
@@ -313,8 +352,7 @@ QString FileExtension(const QString& path) {
 }
 
 QString CleanImportText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
+    TextWriter out(text.size());
     bool lastSpace = false;
     for (QChar c : text) {
         if (c == u'\t' || c == QChar(0x7F) || c == QChar(0x3000)) {
@@ -322,11 +360,11 @@ QString CleanImportText(const QString& text) {
         }
         const bool space = c == u' ';
         if (!(space && lastSpace)) {
-            out += c;
+            out.put(c);
         }
         lastSpace = space;
     }
-    return text::trimSpaces(out);
+    return text::trimSpaces(out.take());
 }
 
 QString NormaliseImportText(const QString& text) {
