@@ -15,6 +15,11 @@ public:
     // Returns false when the user cancels.
     virtual bool askText(const QString& prompt, QString& answer,
                          const QString& title = QString()) = 0;
+    // The same for a password: the window does not show what is typed.
+    virtual bool askPassword(const QString& prompt, QString& answer,
+                             const QString& title = QString()) {
+        return askText(prompt, answer, title);
+    }
     virtual QString chooseOpenFile(const QString& caption, const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& filter) = 0;
     virtual void beep() = 0;

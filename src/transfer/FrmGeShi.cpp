@@ -151,8 +151,8 @@ void FrmGeShi::updateCounts() {
 
 bool FrmGeShi::writeFormatString() {
     QString password;
-    if (!ctx_.dialogs.askText(QStringLiteral("必须输入[写入操作]的密码。"), password,
-                              QStringLiteral("输入密码")) ||
+    if (!ctx_.dialogs.askPassword(QStringLiteral("必须输入[写入操作]的密码。"), password,
+                                  QStringLiteral("输入密码")) ||
         password != ctx_.settings.writePassword) {
         return false;
     }

@@ -31,9 +31,18 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title) {
 }
 
 bool QtDialogs::askText(const QString& prompt, QString& answer, const QString& title) {
+    return ask(prompt, answer, title, QLineEdit::Normal);
+}
+
+bool QtDialogs::askPassword(const QString& prompt, QString& answer, const QString& title) {
+    return ask(prompt, answer, title, QLineEdit::Password);
+}
+
+bool QtDialogs::ask(const QString& prompt, QString& answer, const QString& title,
+                    QLineEdit::EchoMode echo) {
     bool ok = false;
-    const QString typed = QInputDialog::getText(parentWindow(), titleOr(title), prompt,
-                                                QLineEdit::Normal, answer, &ok);
+    const QString typed =
+        QInputDialog::getText(parentWindow(), titleOr(title), prompt, echo, answer, &ok);
     if (ok) {
         answer = typed;
     }
