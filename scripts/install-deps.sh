@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
-# Idempotent: packages already present are left alone.
+# Idempotent: packages already present are left alone. Extra package names given as arguments
+# are installed too (scripts that need a tool only they use pass it here).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   clang
   fonts-noto-cjk
   xvfb xauth
+  "$@"
 )
 
 missing=()
