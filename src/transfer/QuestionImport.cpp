@@ -13,8 +13,13 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace transfer {
 
@@ -222,19 +227,35 @@ float typePoints(const Context& ctx, int type) {
     return points > 0 ? points : app::defaultTypeScores().at(static_cast<size_t>(type));
 }
 
-// Writes one question dated `today`; throws db::Error.
+// What every question of one run shares: the writer, the date and the paper's codes.
+struct RunValues {
+    explicit RunValues(const Context& ctx)
+        // Reading the clock costs more than writing a row: one date for the whole run.
+        : today(ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd"))),
+          location(text::trimSpaces(ctx.state.CurrentPaper.Location)),
+          stage(text::trimSpaces(ctx.state.CurrentPaper.Stage)),
+          category(text::trimSpaces(ctx.state.CurrentPaper.Category)),
+          difficulty(text::trimSpaces(ctx.state.CurrentPaper.Difficulty)) {}
+    QString today;
+    QString location;
+    QString stage;
+    QString category;
+    QString difficulty;
+};
+
+// Writes one question; throws db::Error.
 void saveQuestion(Context& ctx, db::Connection& connection, const QString& insert,
-                  const StagedQuestion& q, const QString& key, const QString& today) {
+                  const StagedQuestion& q, const QString& key, const RunValues& run) {
     const auto& paper = ctx.state.CurrentPaper;
     const long order = (paper.TotalCount + 1) * 10;
     connection.execNative(insert, {ctx.state.CurrentUser.UserId,
-                                   today,
-                                   today,
-                                   text::trimSpaces(paper.Location),
-                                   text::trimSpaces(paper.Stage),
-                                   text::trimSpaces(paper.Category),
+                                   run.today,
+                                   run.today,
+                                   run.location,
+                                   run.stage,
+                                   run.category,
                                    QString::number(q.type),
-                                   text::trimSpaces(paper.Difficulty),
+                                   run.difficulty,
                                    paper.Id,
                                    static_cast<qlonglong>(order),
                                    key,
@@ -252,26 +273,91 @@ void saveQuestion(Context& ctx, db::Connection& connection, const QString& inser
                                    static_cast<qlonglong>(q.pageReference)});
 }
 
+// Parses and stages the blocks on a worker thread while the import writes those that are
+// ready: where there is a second core, parsing costs the import no time of its own.
+class StagingPipeline {
+public:
+    StagingPipeline(const QuestionList& list, const ImportOptions& options)
+        : list_(list),
+          options_(options),
+          staged_(static_cast<size_t>(list.count) + 1),
+          worker_([this] { run(); }) {}
+    ~StagingPipeline() {
+        stop_ = true;
+        worker_.join();
+    }
+    StagingPipeline(const StagingPipeline&) = delete;
+    StagingPipeline& operator=(const StagingPipeline&) = delete;
+
+    // Question i (1-based) once it is staged; nullptr when staging failed.
+    const StagedQuestion* at(int i) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this, i] { return done_ >= i; });
+        return i <= stagedCount_ ? &staged_[static_cast<size_t>(i)] : nullptr;
+    }
+
+private:
+    void run() {
+        int i = 1;
+        try {
+            for (; i <= list_.count && !stop_; ++i) {
+                ParsedQuestion parsed;
+                ParseQuestion(list_.blocks.at(i), options_.preferFour, parsed);
+                staged_[static_cast<size_t>(i)] = StageQuestion(parsed, options_);
+                if (i % kBatch == 0 || i == list_.count) {
+                    publish(i, i);
+                }
+            }
+        } catch (const std::exception&) {
+            // Out of memory: the questions from i on are reported as not saved.
+            publish(list_.count, i - 1);
+        }
+    }
+
+    void publish(int done, int staged) {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = done;
+            stagedCount_ = staged;
+        }
+        ready_.notify_one();
+    }
+
+    // Questions handed over at a time: fewer hand-overs, less locking.
+    static constexpr int kBatch = 16;
+
+    const QuestionList& list_;
+    const ImportOptions options_;
+    std::vector<StagedQuestion> staged_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    int done_ = 0;
+    int stagedCount_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;  // last: starts once everything above is ready
+};
+
 // Saves every block under its own savepoint; returns the failures.
 int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
             const ImportOptions& options, const ImportProgress& progress) {
     KeySource keys(ctx, connection, ctx.state.CurrentPaper.Id);
     const QString savepoint = QStringLiteral("question");
     const QString insert = db::translate(insertSql(), connection.backend());
-    // One date for the whole run (reading the clock costs more than writing a row).
-    const QString today = ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd"));
+    const RunValues run(ctx);
     int failures = 0;
+    StagingPipeline staging(list, options);
     for (int i = 1; i <= list.count; ++i) {
-        ParsedQuestion parsed;
-        ParseQuestion(list.blocks.at(i), options.preferFour, parsed);
-        const StagedQuestion staged = StageQuestion(parsed, options);
+        const StagedQuestion* staged = staging.at(i);
         connection.savepoint(savepoint);
         try {
+            if (staged == nullptr) {
+                throw db::Error(QStringLiteral("question not staged"));
+            }
             const QString key = keys.next();
             if (key.isEmpty()) {
                 throw db::Error(QStringLiteral("no free question key"));
             }
-            saveQuestion(ctx, connection, insert, staged, key, today);
+            saveQuestion(ctx, connection, insert, *staged, key, run);
             keys.taken(key);
             connection.releaseSavepoint(savepoint);
             ++ctx.state.CurrentPaper.TotalCount;

@@ -1215,17 +1215,25 @@ QString fromPlainText(const QString& plain) {
     }
     QString out;
     out.reserve(plain.size() + 16);
+    // Runs of ordinary characters are copied whole; only the special ones are rewritten.
+    qsizetype run = 0;
     for (qsizetype i = 0; i < plain.size(); ++i) {
         const QChar c = plain.at(i);
+        if (!special(c)) {
+            continue;
+        }
+        out += QStringView(plain).mid(run, i - run);
         if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < plain.size() && plain.at(i + 1) == u'\n') {
                 ++i;
             }
             out += QLatin1String("<br/>");
         } else {
-            out += escapeText(QStringView(&c, 1));
+            out += escapeText(QStringView(plain).mid(i, 1));
         }
+        run = i + 1;
     }
+    out += QStringView(plain).mid(run);
     return out;
 }
 
