@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Pictures of the main window, the study view on a picture question and the practice test
-# windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# Pictures of the main window, the study view on a picture question, the practice test
+# windows, the editors and the import/export window, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
 out="${2:-$here/docs/screenshots}"
 mkdir -p "$out"
-if [ ! -x "$build/tests/test_study" ] || [ ! -x "$build/tests/test_practice" ]; then
+if [ ! -x "$build/tests/test_study" ] || [ ! -x "$build/tests/test_practice" ] ||
+   [ ! -x "$build/tests/test_editing" ] || [ ! -x "$build/tests/test_transfer" ]; then
   cmake -S "$here" -B "$build" -G Ninja
-  cmake --build "$build" -j2 --target test_study test_practice
+  cmake --build "$build" -j2 --target test_study test_practice test_editing test_transfer
 fi
 export LANVIK_SCREENSHOT_DIR="$out" LC_ALL=C.UTF-8
 shoot() {
@@ -23,4 +24,6 @@ shoot() {
 }
 shoot test_study 'FrmLoginTest.Screenshots'
 shoot test_practice 'FrmSetKSTest.Screenshots'
+shoot test_editing 'EditorScreenshots.Screenshots'
+shoot test_transfer 'TransferScreenshots.Screenshots'
 ls -l "$out"

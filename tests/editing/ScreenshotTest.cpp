@@ -1,0 +1,47 @@
+#include "editing/FrmShiJuanEdit.h"
+#include "editing/FrmTianJia.h"
+
+#include "EditingFixture.h"
+
+#include <QApplication>
+
+namespace {
+
+class EditorScreenshots : public EditingFixture {};
+
+// Pictures of the question and paper editors on the sample paper, made when
+// LANVIK_SCREENSHOT_DIR is set.
+TEST_F(EditorScreenshots, Screenshots) {
+    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
+    }
+    app::LoadUser(env.ctx, u8("单机用户"));
+    env.ctx.state.CurrentUser.UserId = u8("Qor");
+    usePaper(samplePaperId());
+
+    editing::FrmTianJia questions(env.ctx);
+    questions.resize(1280, 768);
+    questions.show();
+    // On to the first question with a picture.
+    const auto before =
+        env.scalar(u8("Select count(*) From 总题库 Where 试卷号 = ?1 And (排序, 发表号) < "
+                      "(Select 排序, 发表号 From 总题库 Where 试卷号 = ?1 And 图片 > '' "
+                      "Order By 排序, 发表号 Limit 1)"),
+                   {samplePaperId()})
+            .toInt();
+    for (int i = 0; i < before; ++i) {
+        questions.MoveNext();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(questions.grab().save(dir + u8("/question-editor.png")));
+    questions.close();
+
+    editing::FrmShiJuanEdit papers(env.ctx);
+    papers.resize(1024, 700);
+    papers.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(papers.grab().save(dir + u8("/paper-editor.png")));
+}
+
+}  // namespace
