@@ -102,21 +102,51 @@ QString formatRtf(int index, const ExportQuestion& q, const ExportOptions& optio
     return out;
 }
 
-// The document start: the stored format string when there is one, else our own header. A
-// format string without tables gets ours, so the colours and fonts of the texts resolve.
-QString rtfStart(const Context& ctx, const richtext::RtfTables& tables) {
+// Removes the group that opens with `opening` ("{\\fonttbl"); returns where it stood, or -1.
+qsizetype removeGroup(QString& rtf, const QString& opening) {
+    const qsizetype start = rtf.indexOf(opening);
+    if (start < 0) {
+        return -1;
+    }
+    int depth = 0;
+    qsizetype end = start;
+    for (; end < rtf.size(); ++end) {
+        const QChar c = rtf.at(end);
+        if (c == u'\\') {
+            ++end;  // "\{", "\}" and "\\" are text, not group marks
+        } else if (c == u'{') {
+            ++depth;
+        } else if (c == u'}' && --depth == 0) {
+            break;
+        }
+    }
+    rtf.remove(start, std::min(end + 1, rtf.size()) - start);
+    return start;
+}
+
+// The tables for an RTF export: those of the format string, so that its own text keeps its
+// colours and fonts, with the texts' colours and fonts numbered after them.
+richtext::RtfTables exportTables(const Context& ctx) {
     const QString format = ctx.state.VersionInfo.FormatString;
+    return text::isSet(format) ? richtext::readRtfTables(QStringLiteral("{\\rtf1 ") + format + u'}')
+                               : richtext::RtfTables();
+}
+
+// The document start: the stored format string when there is one, else our own header. The
+// format string's tables give way to ours, which hold its entries under the same numbers.
+QString rtfStart(const Context& ctx, const richtext::RtfTables& tables) {
+    QString format = ctx.state.VersionInfo.FormatString;
     if (!text::isSet(format)) {
         return QStringLiteral("{\\rtf1") + tables.documentHeader();
     }
-    QString start = QStringLiteral("{\\rtf1 ") + format;
-    if (!format.contains(QStringLiteral("\\fonttbl"))) {
-        start += tables.fontTable() + u'\n';
+    const qsizetype fonts = removeGroup(format, QStringLiteral("{\\fonttbl"));
+    const qsizetype colors = removeGroup(format, QStringLiteral("{\\colortbl"));
+    qsizetype at = fonts >= 0 && colors >= 0 ? std::min(fonts, colors) : std::max(fonts, colors);
+    if (at < 0) {
+        at = format.size();
     }
-    if (!format.contains(QStringLiteral("\\colortbl"))) {
-        start += tables.colorTable() + u'\n';
-    }
-    return start;
+    return QStringLiteral("{\\rtf1 ") + format.left(at) + tables.fontTable() + u'\n' +
+           tables.colorTable() + u'\n' + format.mid(at);
 }
 
 // Share of the first group (true/false and single choice) of the requested count.
@@ -364,7 +394,7 @@ ExportReport ExportPaper(Context& ctx, const QString& paperId, const ExportReque
     const QString header =
         QStringLiteral("试卷名：") + ctx.state.CurrentPaper.Name + summary + kCrLf;
     ctx.dialogs.busy(true);
-    richtext::RtfTables tables;
+    richtext::RtfTables tables = exportTables(ctx);
     QString body;
     int count = 0;
     try {

@@ -1320,9 +1320,31 @@ int RtfTables::fontIndex(const QString& family) {
     return static_cast<int>(fonts_.size() - 1);
 }
 
+void RtfTables::appendColor(quint32 rgb) {
+    colors_.append(rgb & 0xFFFFFF);
+}
+
+void RtfTables::setFont(int number, const QString& family) {
+    // Font numbers are small; a huge one is junk and would only blow the table up.
+    constexpr int lastFontNumber = 1023;
+    if (number < 0 || number > lastFontNumber || family.trimmed().isEmpty()) {
+        return;
+    }
+    while (fonts_.size() <= number) {
+        fonts_.append(kDefaultFont);
+    }
+    fonts_[number] = family.trimmed();
+}
+
 QString RtfTables::fontTable() const {
-    QString table = QStringLiteral("{\\fonttbl{\\f0\\fnil\\fcharset134 %1{\\*\\falt %2};}")
-                        .arg(kDefaultFont, kDefaultFontAlternative);
+    QString table = QStringLiteral("{\\fonttbl");
+    if (fonts_.first() == kDefaultFont) {
+        table += QStringLiteral("{\\f0\\fnil\\fcharset134 %1{\\*\\falt %2};}")
+                     .arg(kDefaultFont, kDefaultFontAlternative);
+    } else {
+        table +=
+            QStringLiteral("{\\f0\\fnil\\fcharset134 %1;}").arg(escapeFontName(fonts_.first()));
+    }
     for (qsizetype i = 1; i < fonts_.size(); ++i) {
         table += QStringLiteral("{\\f%1\\fnil\\fcharset134 %2;}")
                      .arg(QString::number(i), escapeFontName(fonts_.at(i)));

@@ -51,6 +51,10 @@ public:
     QString colorTable() const;
     // What follows "{\rtf1" in a document: character set, both tables, the default paragraph.
     QString documentHeader() const;
+    // Entries taken over from an existing table: a colour at the next number, a font at its
+    // own number (numbers between stay the default font).
+    void appendColor(quint32 rgb);
+    void setFont(int number, const QString& family);
 
 private:
     QList<quint32> colors_;
@@ -77,6 +81,10 @@ private:
     RtfTables tables_;
     QString body_;
 };
+
+// The font and colour tables of an RTF document or fragment, numbered as it numbers them:
+// text written with them leaves the document's own \cfN and \fN meaning what they meant.
+RtfTables readRtfTables(const QString& rtf);
 
 // One RTF document with each rich text as a paragraph.
 QString rtfDocument(const QStringList& paragraphs);

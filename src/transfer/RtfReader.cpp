@@ -102,6 +102,24 @@ public:
         return out_;
     }
 
+    // The tables read so far, for a writer that goes on numbering them.
+    RtfTables tables() const {
+        RtfTables tables;
+        for (auto it = fonts_.cbegin(); it != fonts_.cend(); ++it) {
+            tables.setFont(it.key(), it.value());
+        }
+        // colors_[0] is the first entry (usually "auto"); an entry is closed by its ';', so
+        // a last one still open is the empty remainder after the final ';'.
+        for (qsizetype k = 1; k < colors_.size(); ++k) {
+            if (colors_.at(k) >= 0) {
+                tables.appendColor(static_cast<quint32>(colors_.at(k)));
+            } else if (k + 1 < colors_.size()) {
+                tables.appendColor(0);
+            }
+        }
+        return tables;
+    }
+
 private:
     GroupState& state() { return stack_.last(); }
 
@@ -408,6 +426,12 @@ private:
 
 QString fromRtf(const QString& rtf) {
     return sanitize(RtfReader(rtf).html());
+}
+
+RtfTables readRtfTables(const QString& rtf) {
+    RtfReader reader(rtf);
+    reader.html();
+    return reader.tables();
 }
 
 }  // namespace richtext

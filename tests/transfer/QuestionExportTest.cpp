@@ -185,6 +185,21 @@ TEST_F(QuestionExportTest, RtfDocumentOpensAsRtf) {
                     .startsWith("{\\rtf1 \\ansi\\ansicpg936\\deff0 {\\fonttbl"));
 }
 
+TEST_F(QuestionExportTest, FormatStringWithItsOwnTablesKeepsEveryColourAndFont) {
+    // The format inspector writes format strings with both tables; its own text uses them,
+    // and the exported texts must still get their colours and fonts, not the format's.
+    env.exec(u8("Update 总题库 Set 问题 = ? Where 试卷号 = ? and 性质 = '2'"),
+             {u8("<span style=\"color:#ff0000;font-family:KaiTi\">红字</span>"), samplePaperId()});
+    env.ctx.state.VersionInfo.FormatString =
+        u8("\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}"
+           "{\\f1\\fnil\\fcharset134 Arial;}}\n{\\colortbl;\\red0\\green128\\blue0;}\n"
+           "\\pard\\plain\\f0\\fs24\n{\\cf1\\f1 Head}\\par\n");
+    ASSERT_TRUE(exportSample(QStringLiteral("fmt.rtf"), everything()).written);
+    const QString back = richtext::fromRtf(QString::fromLatin1(bytes(QStringLiteral("fmt.rtf"))));
+    EXPECT_TRUE(back.contains(u8("<span style=\"color:#008000;font-family:Arial\">Head</span>")));
+    EXPECT_TRUE(back.contains(u8("<span style=\"color:#ff0000;font-family:KaiTi\">红字</span>")));
+}
+
 TEST_F(QuestionExportTest, KnowledgeOnlyPaperWritesTheHeader) {
     env.exec(u8("Update 总题库 Set 试卷号 = ? Where 试卷号 = ? and 性质 = '0'"),
              {ownPaper(), samplePaperId()});
