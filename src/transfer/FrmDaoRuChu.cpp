@@ -186,6 +186,11 @@ void FrmDaoRuChu::setMode(Mode mode) {
                           : QStringLiteral("导出"));
     exportBox_->setVisible(!import);
     run_->setText(import ? QStringLiteral("执行 -- 智能导入") : QStringLiteral("执行 -- 智能导出"));
+    fitFileToMode();
+}
+
+void FrmDaoRuChu::fitFileToMode() {
+    const bool import = mode_ == Mode::Import;
     const QString extension = FileExtension(text::trimSpaces(file_->text()));
     if (import && extension != QStringLiteral("TXT")) {
         file_->setText(defaultImportFile());
@@ -277,7 +282,7 @@ void FrmDaoRuChu::browse() {
                      QStringLiteral("所有（.rtf及.txt）文本文件 (*.rtf *.txt)"));
     if (!chosen.isEmpty()) {
         file_->setText(QDir::toNativeSeparators(chosen));
-        setMode(mode_);
+        fitFileToMode();
     }
 }
 

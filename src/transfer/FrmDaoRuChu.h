@@ -47,6 +47,8 @@ private:
     void buildControls();
     QWidget* buildFlags();
     void showPaper();
+    // A file name whose extension the mode cannot use becomes the mode's default file.
+    void fitFileToMode();
     void setWorking(bool on);
     void importProgress(int done, int total);
 

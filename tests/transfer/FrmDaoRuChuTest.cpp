@@ -72,8 +72,17 @@ TEST_F(FrmDaoRuChuTest, ModesSetCaptionsFlagsAndFile) {
 
     env.dialogs.files.enqueue(env.path(QStringLiteral("chosen.txt")));
     window.setMode(FrmDaoRuChu::Mode::Import);
+    // Choosing a file leaves the flags as the user set them.
+    child<QCheckBox>(window, "CheckJieDa")->setChecked(false);
+    child<QCheckBox>(window, "CheckBianHao")->setChecked(true);
     child<QPushButton>(window, "dcBut浏览")->click();
     EXPECT_EQ(file->text(), env.path(QStringLiteral("chosen.txt")));
+    EXPECT_EQ(flagTexts(window), QStringList({u8("内容前加空行+"), u8("附带试题编号+"),
+                                              u8("附带解答-"), u8("优先2*2格式-")}));
+    env.dialogs.files.enqueue(env.path(QStringLiteral("chosen.doc")));
+    child<QPushButton>(window, "dcBut浏览")->click();
+    EXPECT_TRUE(file->text().endsWith(u8("TK100A.txt")));
+    EXPECT_FALSE(child<QCheckBox>(window, "CheckJieDa")->isChecked());
 }
 
 TEST_F(FrmDaoRuChuTest, ImportShowsProgressAndStaysResponsive) {
