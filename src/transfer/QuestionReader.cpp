@@ -187,7 +187,8 @@ void readOptions(const QString& block, QString (&options)[5], bool& hasC, bool& 
     }
     for (int k = 0; k < found; ++k) {
         const qsizetype end = k + 1 < found ? at[k + 1] : block.size();
-        const QString withPrefix = trimmedPart(block.mid(at[k], end - at[k]));
+        // Measured as cut, with its prefix and the line end before the next letter.
+        const QString withPrefix = block.mid(at[k], end - at[k]);
         if (withPrefix.size() < 3) {
             options[k].clear();
             continue;
