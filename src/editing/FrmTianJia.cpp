@@ -566,8 +566,10 @@ void FrmTianJia::DeleteQuestion() {
 }
 
 void FrmTianJia::JumpToRecord() {
+    // Enter in the jump box reaches here even while the buttons are off: an edit in progress
+    // is saved or cancelled first.
     const long count = set_->recordCount();
-    if (count == 0) {
+    if (editing_ || count == 0) {
         return;
     }
     const long wanted = text::isSet(number_->text()) ? text::leadingNumber(number_->text()) : 1;
