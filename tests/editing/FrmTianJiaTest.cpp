@@ -200,6 +200,21 @@ TEST_F(FrmTianJiaTest, TheJumpBoxDoesNotLeaveAnEditInProgress) {
     EXPECT_EQ(column("问题", questionKey(paper, 3)).toString(), u8("第3题"));
 }
 
+TEST_F(FrmTianJiaTest, ValueListsChangeTheBoxesOnlyWhileEditing) {
+    env.ctx.state.CurrentUser.Credibility = 8;
+    auto w = open();
+    const char* lists[] = {"Combo答题秒数", "Combo得分数", "Combo虚拟金"};
+    for (const char* list : lists) {
+        EXPECT_FALSE(child<QComboBox>(*w, list)->isEnabled()) << list << " while browsing";
+    }
+    click(*w, "cmdEdit");
+    for (const char* list : lists) {
+        EXPECT_TRUE(child<QComboBox>(*w, list)->isEnabled()) << list << " while editing";
+    }
+    click(*w, "cmdCancel");
+    EXPECT_FALSE(child<QComboBox>(*w, "Combo得分数")->isEnabled());
+}
+
 TEST_F(FrmTianJiaTest, DeletingNeedsTwoYes) {
     const struct {
         QList<bool> answers;
