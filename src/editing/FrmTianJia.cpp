@@ -136,14 +136,14 @@ QWidget* FrmTianJia::buildFields() {
         ++at;
     }
     const int comboRow = (at + 5) / 6;
-    grid->addWidget(valueCombo(QStringLiteral("Combo答题秒数"),
-                               QStringLiteral("5 10 15 20 30 45 60 90 120 150 180 210"),
-                               form_.line(QStringLiteral("答题秒数")), box),
-                    comboRow, 0, 1, 2);
-    grid->addWidget(
+    valueLists_[0] = valueCombo(QStringLiteral("Combo答题秒数"),
+                                QStringLiteral("5 10 15 20 30 45 60 90 120 150 180 210"),
+                                form_.line(QStringLiteral("答题秒数")), box);
+    valueLists_[1] =
         valueCombo(QStringLiteral("Combo得分数"), QStringLiteral("0.5 1 1.5 2 2.5 3 4 5 6 8 10"),
-                   form_.line(QStringLiteral("得分数")), box),
-        comboRow, 2, 1, 2);
+                   form_.line(QStringLiteral("得分数")), box);
+    grid->addWidget(valueLists_[0], comboRow, 0, 1, 2);
+    grid->addWidget(valueLists_[1], comboRow, 2, 1, 2);
     gold_ = valueCombo(QStringLiteral("Combo虚拟金"), QStringLiteral("0 1 2 5 10 20 50 100"),
                        form_.line(QStringLiteral("虚拟金")), box);
     grid->addWidget(gold_, comboRow, 4, 1, 2);
@@ -391,7 +391,7 @@ void FrmTianJia::OpenQuestions() {
     }
     const bool goldShown = state.CurrentUser.Credibility >= 8;
     gold_->setVisible(goldShown);
-    gold_->setEnabled(goldShown);
+    gold_->setEnabled(goldShown && editing_);
     if (set_->recordCount() == 0) {
         count_->setText(QStringLiteral("0"));
         if (!single_) {
@@ -497,6 +497,10 @@ void FrmTianJia::setEditState(bool on) {
     form_.setEditing(on);
     answer_->setReadOnly(!on);
     answerChoices_->setEnabled(on);
+    for (QComboBox* list : valueLists_) {
+        list->setEnabled(on);
+    }
+    gold_->setEnabled(on && ctx_.state.CurrentUser.Credibility >= 8);
     update_->setVisible(on);
     cancel_->setVisible(on);
     for (QPushButton* b : {add_, edit_, delete_, refresh_}) {
@@ -566,8 +570,10 @@ void FrmTianJia::DeleteQuestion() {
 }
 
 void FrmTianJia::JumpToRecord() {
+    // Enter in the jump box reaches here even while the buttons are off: an edit in progress
+    // is saved or cancelled first.
     const long count = set_->recordCount();
-    if (count == 0) {
+    if (editing_ || count == 0) {
         return;
     }
     const long wanted = text::isSet(number_->text()) ? text::leadingNumber(number_->text()) : 1;

@@ -100,6 +100,9 @@ private:
     QGroupBox* explanationFrame_ = nullptr;
     QPushButton* toggleExplanation_ = nullptr;
     QComboBox* gold_ = nullptr;
+    // Combo答题秒数 and Combo得分数: like the answer list, they change the boxes only while
+    // editing.
+    std::array<QComboBox*, 2> valueLists_{};
     QLabel* count_ = nullptr;
     QLineEdit* number_ = nullptr;
     QPushButton* add_ = nullptr;

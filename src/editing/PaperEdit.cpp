@@ -45,7 +45,8 @@ QStringList savedColumns(const Context& ctx) {
 }
 
 bool paperChecks(Context& ctx, const Record& row) {
-    if (row.value(QStringLiteral("编号")).size() < 8) {
+    // A new paper is stored under its trimmed key, so the blanks around it do not count.
+    if (text::trimSpaces(row.value(QStringLiteral("编号"))).size() < 8) {
         ctx.dialogs.message(QStringLiteral("自动生成的试卷编号至少需要八个字符！"));
         return false;
     }

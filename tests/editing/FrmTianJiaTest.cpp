@@ -178,6 +178,43 @@ TEST_F(FrmTianJiaTest, RefusalsChangeNothing) {
     }
 }
 
+TEST_F(FrmTianJiaTest, TheJumpBoxDoesNotLeaveAnEditInProgress) {
+    for (const char* start : {"cmdAdd", "cmdEdit"}) {
+        SCOPED_TRACE(start);
+        auto w = open();
+        click(*w, start);
+        ASSERT_TRUE(w->editing());
+        const bool adding = w->set().adding();
+        rich(*w, 1)->setPlainText(u8("正在输入的试题"));
+        QLineEdit* jump = child<QLineEdit>(*w, "TextJiLu");
+        jump->setText(u8("3"));
+        pressKey(jump, Qt::Key_Return);
+        EXPECT_TRUE(w->editing());
+        EXPECT_EQ(w->set().adding(), adding) << "a new row is not dropped";
+        EXPECT_EQ(rich(*w, 1)->toPlainText(), u8("正在输入的试题"));
+        click(*w, "cmdUpdate");
+        EXPECT_TRUE(env.dialogs.shown.isEmpty()) << env.dialogs.last().toStdString();
+        EXPECT_EQ(questionsOf(paper), 4);
+    }
+    EXPECT_EQ(column("问题", questionKey(paper, 1)).toString(), u8("正在输入的试题"));
+    EXPECT_EQ(column("问题", questionKey(paper, 3)).toString(), u8("第3题"));
+}
+
+TEST_F(FrmTianJiaTest, ValueListsChangeTheBoxesOnlyWhileEditing) {
+    env.ctx.state.CurrentUser.Credibility = 8;
+    auto w = open();
+    const char* lists[] = {"Combo答题秒数", "Combo得分数", "Combo虚拟金"};
+    for (const char* list : lists) {
+        EXPECT_FALSE(child<QComboBox>(*w, list)->isEnabled()) << list << " while browsing";
+    }
+    click(*w, "cmdEdit");
+    for (const char* list : lists) {
+        EXPECT_TRUE(child<QComboBox>(*w, list)->isEnabled()) << list << " while editing";
+    }
+    click(*w, "cmdCancel");
+    EXPECT_FALSE(child<QComboBox>(*w, "Combo得分数")->isEnabled());
+}
+
 TEST_F(FrmTianJiaTest, DeletingNeedsTwoYes) {
     const struct {
         QList<bool> answers;
