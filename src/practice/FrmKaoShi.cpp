@@ -456,8 +456,8 @@ void FrmKaoShi::minutePassed() {
     user.UsedMinutes += 1;
     records::SaveUsedMinutes(ctx_, user.UsedMinutes);
     showTimes();
-    if (user.UsedMinutes >= user.TestMinutes) {
-        submit();
+    // A submission that could not be written is tried again at the next minute.
+    if (user.UsedMinutes >= user.TestMinutes && submit()) {
         timer_->stop();
         ctx_.dialogs.message(QStringLiteral("考试时间已用完，已完成强制交卷！"));
     }
@@ -477,11 +477,18 @@ void FrmKaoShi::SubmitClicked() {
     submit();
 }
 
-void FrmKaoShi::submit() {
+bool FrmKaoShi::submit() {
+    // The test stays open for answers until the database knows it is submitted: a result
+    // shown over a test still marked as running would be a submission that did not happen.
+    if (!SetTestMarker(ctx_, QString())) {
+        ctx_.dialogs.message(QStringLiteral("交卷时出错了，试卷没有提交！请稍后再交卷。"),
+                             QStringLiteral("交卷失败"));
+        return false;
+    }
     submit_->setText(reviewCaption());
     exit_->setText(leaveCaption());
-    SetTestMarker(ctx_, QString());
     showResult();
+    return true;
 }
 
 void FrmKaoShi::showResult() {

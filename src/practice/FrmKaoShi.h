@@ -79,7 +79,8 @@ private:
     void showTechnical(const ExamItem& item);
     void showTimes();
     void minutePassed();
-    void submit();
+    // False, after saying so, when the submission could not be written.
+    bool submit();
     void showResult();
     void leave();
 

@@ -218,6 +218,32 @@ TEST_F(FrmKaoShiTest, TheTimeLimitSubmitsByItself) {
     EXPECT_EQ(env.dialogs.shown.size(), 2);
 }
 
+TEST_F(FrmKaoShiTest, ASubmissionThatCannotBeWrittenIsNotReportedAsDone) {
+    ASSERT_TRUE(build({2, 0, 0, 0}));
+    auto w = open();
+    const QString marker = userColumn("考题号").toString();
+    ASSERT_FALSE(marker.isEmpty());
+    env.exec(
+        u8("Create Trigger locked Before Update Of 考题号 On 用户表 "
+           "Begin Select Raise(Abort, 'locked'); End"));
+    env.dialogs.answers.enqueue(true);
+    clickOn(child<QPushButton>(*w, "dcButTiJiao"));
+    EXPECT_FALSE(w->reviewMode());
+    EXPECT_EQ(env.dialogs.last(), u8("交卷时出错了，试卷没有提交！请稍后再交卷。"));
+    EXPECT_EQ(userColumn("考题号").toString(), marker);
+
+    // At the time limit it is tried again each minute until it goes through.
+    tick(*w, 90 * 60);
+    EXPECT_FALSE(w->reviewMode());
+    EXPECT_TRUE(w->timerRunning());
+    env.exec(u8("Drop Trigger locked"));
+    tick(*w, 60);
+    EXPECT_TRUE(w->reviewMode());
+    EXPECT_FALSE(w->timerRunning());
+    EXPECT_EQ(env.dialogs.last(), u8("考试时间已用完，已完成强制交卷！"));
+    EXPECT_EQ(userColumn("考题号").toString(), QString());
+}
+
 TEST_F(FrmKaoShiTest, OptionClicksAnswerByTheTypeRule) {
     ASSERT_TRUE(build({23, 10, 0, 0}));
     auto w = open();
