@@ -416,15 +416,19 @@ bool AdoptStandaloneRecords(Context& ctx, const QString& newUser) {
 }
 
 long RenumberPaper(Context& ctx, const QString& paperId) {
+    return TryRenumberPaper(ctx, paperId).value_or(0);
+}
+
+std::optional<long> TryRenumberPaper(Context& ctx, const QString& paperId) {
     // Row i of "Select 排序 From 总题库 Where ( 试卷号 = ? ) Order By 排序 Asc,发表号 Asc"
     // gets i × 10, in one statement.
-    return guarded(0L, [&] {
-        return static_cast<long>(ctx.openLocal()->exec(
+    return guarded(std::optional<long>(), [&] {
+        return std::optional<long>(static_cast<long>(ctx.openLocal()->exec(
             QStringLiteral("Update 总题库 Set 排序 = renumbered.n * 10 From ("
                            "Select 发表号 As k, row_number() Over (Order By 排序 Asc,发表号 Asc) "
                            "As n From 总题库 Where ( 试卷号 = ? )) As renumbered "
                            "Where ( 总题库.发表号 = renumbered.k )"),
-            {paperId}));
+            {paperId})));
     });
 }
 

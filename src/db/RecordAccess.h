@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Small shared operations on the local database. Each opens its own connection, traps every
 // database error and reports it by its result; none shows a message.
 namespace records {
@@ -57,6 +59,9 @@ long CountUserQuestions(Context& ctx, const QString& userId);
 // nothing. False when nothing was changed.
 bool AdoptStandaloneRecords(Context& ctx, const QString& newUser);
 long RenumberPaper(Context& ctx, const QString& paperId);
+// The same, with nothing where the database refused the update (the update is one statement:
+// then no question changed).
+std::optional<long> TryRenumberPaper(Context& ctx, const QString& paperId);
 QString MottoText(Context& ctx, long number);
 bool ResetQuestionStats(Context& ctx, const QString& questionId);
 

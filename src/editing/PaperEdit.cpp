@@ -227,10 +227,14 @@ long RenumberQuestions(Context& ctx, const QString& paperId, const QString& owne
             QStringLiteral("优化顺序号"))) {
         return -1;
     }
-    const long n = records::RenumberPaper(ctx, paperId);
-    ctx.dialogs.message(QStringLiteral("已经成功优化 ") + QString::number(n) +
+    const std::optional<long> n = records::TryRenumberPaper(ctx, paperId);
+    if (!n) {
+        ctx.dialogs.message(QStringLiteral("优化顺序号时出错了，试题的顺序号没有改变！"));
+        return -1;
+    }
+    ctx.dialogs.message(QStringLiteral("已经成功优化 ") + QString::number(*n) +
                         QStringLiteral(" 道试题，此后在试题修改时可内插顺序号。"));
-    return n;
+    return *n;
 }
 
 QString ParameterColumn(int k) {

@@ -111,6 +111,14 @@ TEST_F(FrmShiJuanEditTest, RenumbersAtStepsOfTen) {
     EXPECT_EQ(column("排序", questionKey(paper, 0)).toInt(), 10);
     EXPECT_EQ(column("排序", questionKey(paper, 1)).toInt(), 20);
     EXPECT_EQ(column("排序", questionKey(paper, 3)).toInt(), 30);
+
+    // A refused update is not reported as done, and changes nothing.
+    env.exec(
+        u8("Create Trigger locked Before Update Of 排序 On 总题库 "
+           "Begin Select Raise(Abort, 'locked'); End"));
+    click(*w, "CommYouHua");
+    EXPECT_EQ(env.dialogs.shown.last().text, u8("优化顺序号时出错了，试题的顺序号没有改变！"));
+    EXPECT_EQ(column("排序", questionKey(paper, 1)).toInt(), 20);
 }
 
 TEST_F(FrmShiJuanEditTest, NormalisingIsForZurAndCredibilityEight) {
