@@ -529,9 +529,11 @@ void FrmSetKS::ResetStatistics() {
         return;
     }
     ctx_.dialogs.busy(true);
-    ResetAnswerStatistics(ctx_);
+    const bool reset = ResetAnswerStatistics(ctx_);
     ctx_.dialogs.busy(false);
-    ctx_.dialogs.message(QStringLiteral("已完成【初始化试卷信息】，已将答题数、答对数重置为零！"));
+    ctx_.dialogs.message(
+        reset ? QStringLiteral("已完成【初始化试卷信息】，已将答题数、答对数重置为零！")
+              : QStringLiteral("初始化答题信息时出错了，答题数、答对数没有全部重置为零！"));
 }
 
 void FrmSetKS::showRenameCaption() {

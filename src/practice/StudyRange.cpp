@@ -60,9 +60,21 @@ bool LoadRangePaper(Context& ctx) {
     return false;
 }
 
-void ResetAnswerStatistics(Context& ctx) {
+bool ResetAnswerStatistics(Context& ctx) {
+    // ClearAnswerStats also answers false for a bank without questions, so the outcome is read
+    // from the bank itself: no answer counts may be left.
     records::ClearAnswerStats(ctx, QStringLiteral("总题库"), QString());
-    records::RecountAllPapers(ctx);
+    if (!records::RecountAllPapers(ctx)) {
+        return false;
+    }
+    try {
+        return ctx.openLocal()
+                   ->scalar(QStringLiteral(
+                       "select count(*) from 总题库 where ( 答题数 <> 0 or 答对数 <> 0 )"))
+                   .toLongLong() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 QString DefaultSoftwareTitle() {

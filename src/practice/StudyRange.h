@@ -25,8 +25,9 @@ RangeCounts CountRange(Context& ctx, const QString& condition);
 // none or it cannot be read.
 bool LoadRangePaper(Context& ctx);
 
-// Empties the answer statistics of the whole bank and recounts every paper.
-void ResetAnswerStatistics(Context& ctx);
+// Empties the answer statistics of the whole bank and recounts every paper; false when the
+// database refused it.
+bool ResetAnswerStatistics(Context& ctx);
 
 // The program title: the built-in one, whether a typed one fits, and writing it to 版本表.
 QString DefaultSoftwareTitle();

@@ -275,6 +275,13 @@ TEST_F(FrmSetKSTest, ResettingStatisticsAndRenamingTheProgram) {
     clickOn(child<QPushButton>(*w, "dcBut初始化"));
     EXPECT_EQ(env.scalar(u8("Select sum(答题数) + sum(答对数) From 总题库")).toInt(), 0);
     EXPECT_EQ(env.dialogs.last(), u8("已完成【初始化试卷信息】，已将答题数、答对数重置为零！"));
+    env.exec(u8("Update 总题库 Set 答题数 = 2"));
+    env.exec(
+        u8("Create Trigger locked Before Update Of 答题数 On 总题库 "
+           "Begin Select Raise(Abort, 'locked'); End"));
+    clickOn(child<QPushButton>(*w, "dcBut初始化"));
+    EXPECT_EQ(env.dialogs.last(), u8("初始化答题信息时出错了，答题数、答对数没有全部重置为零！"));
+    env.exec(u8("Drop Trigger locked"));
 
     env.ctx.state.VersionInfo.SoftwareDisplay = u8("Lanvik综合培训系统");
     w = openSettings("设置参数");
