@@ -2,6 +2,7 @@
 
 #include "app/Text.h"
 #include "editing/PaperEdit.h"
+#include "ui/NamedWidgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,12 +15,7 @@ namespace editing {
 
 namespace {
 
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
+using ui::makeButton;
 
 }  // namespace
 

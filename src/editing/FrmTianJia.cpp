@@ -8,6 +8,7 @@
 #include "study/AnswerCheck.h"
 #include "transfer/RichText.h"
 #include "ui/MediaView.h"
+#include "ui/NamedWidgets.h"
 #include "ui/RichTextBox.h"
 
 #include <QColor>
@@ -35,12 +36,7 @@ const QString kSymbolCombo = QStringLiteral("★ ☆ ○ ● ◎ ◇ ◆ □ ■
 const QString kNumberCombo = QStringLiteral("① ② ③ ④ ⑤ ⑥ ⑦ ⑧ ⑨ ⑩ ⑴ ⑵ ⑶ ⑷ ⑸ Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ");
 const QString kPinyinCombo = QStringLiteral("ā á ǎ à ē é ě è ī í ǐ ì ō ó ǒ ò ū ú ǔ ù ǖ ǘ ǚ ǜ ü");
 
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
+using ui::makeButton;
 
 // Insert and format buttons leave the focus in the rich-text box they act on.
 QPushButton* makeToolButton(const QString& name, const QString& text, QWidget* parent) {
@@ -49,11 +45,7 @@ QPushButton* makeToolButton(const QString& name, const QString& text, QWidget* p
     return button;
 }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
+using ui::makeLabel;
 
 QString pictureColumn(int which) {
     return which == 1 ? QStringLiteral("图片") : QStringLiteral("图片2");

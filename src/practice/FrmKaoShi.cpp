@@ -10,6 +10,7 @@
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
 #include "ui/MediaView.h"
+#include "ui/NamedWidgets.h"
 #include "ui/QuestionPicture.h"
 
 #include <QCloseEvent>
@@ -39,18 +40,9 @@ QString leaveCaption() {
     return QStringLiteral("退出");
 }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
+using ui::makeLabel;
 
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
+using ui::makeButton;
 
 bool isTechnicalUser(const app::CurrentUserRecord& user) {
     return study::IsTechnicalUser(user.UserId, user.Credibility);

@@ -7,6 +7,7 @@
 #include "practice/FrmKaoShi.h"
 #include "practice/PracticeBuild.h"
 #include "practice/StudyRange.h"
+#include "ui/NamedWidgets.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -33,11 +34,7 @@ QString noPaperText() {
     return QStringLiteral("* * * * * * * * * * 点击此处设置当前试卷　　　");
 }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
+using ui::makeLabel;
 
 QLineEdit* makeField(const QString& name, QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -47,9 +44,7 @@ QLineEdit* makeField(const QString& name, QWidget* parent) {
 }
 
 QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    auto* button = ui::makeButton(name, text, parent);
     button->setMinimumHeight(32);
     return button;
 }

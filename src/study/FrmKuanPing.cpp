@@ -7,6 +7,7 @@
 #include "transfer/RichText.h"
 #include "ui/HelpWindow.h"
 #include "ui/MediaView.h"
+#include "ui/NamedWidgets.h"
 #include "ui/QuestionPicture.h"
 
 #include <QCloseEvent>
@@ -35,19 +36,9 @@ constexpr double kNoCountdown = 999999;
 const QColor kRightColor(64, 255, 64);
 const QColor kWrongColor(255, 128, 128);
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
+using ui::makeLabel;
 
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // Enter belongs to the window (check or next), not to the focused button.
-    button->setAutoDefault(false);
-    return button;
-}
+using ui::makeButton;
 
 QString letterAt(int index) {
     return QString(QChar(u'A' + index));

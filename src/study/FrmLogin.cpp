@@ -19,6 +19,7 @@
 #include "transfer/FrmDaoRuChu.h"
 #include "transfer/FrmGeShi.h"
 #include "ui/HelpWindow.h"
+#include "ui/NamedWidgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -51,11 +52,7 @@ QString kLaterRemote() {
     return QStringLiteral("此功能将在服务器模块完成后开放");
 }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
+using ui::makeLabel;
 
 }  // namespace
 

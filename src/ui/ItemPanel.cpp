@@ -5,6 +5,7 @@
 #include "study/AnswerCheck.h"
 #include "transfer/RichText.h"
 #include "ui/MediaView.h"
+#include "ui/NamedWidgets.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -25,12 +26,6 @@ QString letterAt(int index) {
 
 QString richOrPlain(const QString& stored) {
     return richtext::isRichText(stored) ? stored : richtext::fromPlainText(stored);
-}
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
 }
 
 }  // namespace
