@@ -165,6 +165,14 @@ private:
             "UPDATE 总题库 SET 随机数 = (random() / 18446744073709551616.0 + 0.5)");
     }
 
+    // The bare form of a random study start: new random keys, then the count.
+    void bareRandomStart() {
+        raw_->begin();
+        bareExec(bareRandomUpdate());
+        raw_->commit();
+        bare(QStringLiteral("SELECT COUNT(*) FROM 总题库"));
+    }
+
     void refreshRandomKeys() {
         const double ours = timeBest(
             repeat(), [] {}, [this] { study::RefreshRandomKeys(ctx_, QString()); });
@@ -183,13 +191,7 @@ private:
         const double ours = timeBest(
             repeat(), [] {}, [this] { study::prepareStudy(ctx_, study::StudyMode::Random); });
         const double plain = timeBest(
-            repeat(), [] {},
-            [this] {
-                raw_->begin();
-                bareExec(bareRandomUpdate());
-                raw_->commit();
-                bare(QStringLiteral("SELECT COUNT(*) FROM 总题库"));
-            });
+            repeat(), [] {}, [this] { bareRandomStart(); });
         report("random-study-start", ours, plain);
     }
 
@@ -315,10 +317,7 @@ private:
         const double plain = timeBest(
             repeat(), [] {},
             [this] {
-                raw_->begin();
-                bareExec(bareRandomUpdate());
-                raw_->commit();
-                bare(QStringLiteral("SELECT COUNT(*) FROM 总题库"));
+                bareRandomStart();
                 const db::Rows keys =
                     bare(QStringLiteral("SELECT 发表号 FROM 总题库 ORDER BY 随机数 Asc"));
                 raw_->queryNative(QStringLiteral("SELECT") + study::StudyColumns() +
