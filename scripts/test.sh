@@ -6,6 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LANVIK_TEST_BUILD:-$root/build-test}"
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-floors.sh"
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DLANVIK_WERROR=ON -DLANVIK_SANITIZE=ON
 
 export LANVIK_ADMIN="$build/src/lanvik-admin"

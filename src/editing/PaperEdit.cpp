@@ -1,10 +1,10 @@
 #include "editing/PaperEdit.h"
 
 #include "app/Text.h"
-#include "app/UserState.h"
+#include "records/UserState.h"
 #include "db/Error.h"
-#include "db/RecordAccess.h"
-#include "db/RecordIds.h"
+#include "records/RecordAccess.h"
+#include "records/RecordIds.h"
 
 #include <algorithm>
 

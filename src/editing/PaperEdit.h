@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
-#include "editing/EditSet.h"
+#include "records/EditSet.h"
 
 #include <QString>
 #include <QStringList>

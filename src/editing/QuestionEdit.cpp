@@ -2,10 +2,10 @@
 
 #include "app/Text.h"
 #include "db/Error.h"
-#include "db/RecordAccess.h"
-#include "db/RecordIds.h"
-#include "study/AnswerCheck.h"
-#include "transfer/RichText.h"
+#include "records/RecordAccess.h"
+#include "records/RecordIds.h"
+#include "question/AnswerCheck.h"
+#include "question/RichText.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "app/AppInfo.h"
 #include "app/Text.h"
-#include "app/UserState.h"
-#include "db/RecordAccess.h"
+#include "records/UserState.h"
+#include "records/RecordAccess.h"
 #include "practice/FrmKaoShi.h"
 #include "practice/PracticeBuild.h"
 #include "practice/StudyRange.h"

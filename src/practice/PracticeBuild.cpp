@@ -4,7 +4,7 @@
 #include "db/Error.h"
 #include "db/Rows.h"
 #include "db/Sql.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Context.h"
-#include "practice/ExamItem.h"
-#include "practice/Scoring.h"
+#include "question/ExamItem.h"
+#include "question/Scoring.h"
 
 #include <QList>
 #include <QString>

@@ -2,11 +2,11 @@
 
 #include "app/AppInfo.h"
 #include "app/Text.h"
-#include "app/UserState.h"
+#include "records/UserState.h"
 #include "db/Error.h"
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 #include "db/Sql.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 
 #include <QStringList>
 

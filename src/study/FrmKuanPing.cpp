@@ -1,10 +1,10 @@
 #include "study/FrmKuanPing.h"
 
 #include "app/Text.h"
-#include "db/RecordAccess.h"
-#include "study/MainRoles.h"
+#include "records/RecordAccess.h"
+#include "app/MainRoles.h"
 #include "study/StudyLayout.h"
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 #include "ui/HelpWindow.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"

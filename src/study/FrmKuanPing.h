@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
-#include "study/AnswerCheck.h"
+#include "question/AnswerCheck.h"
 #include "study/StudySession.h"
 
 #include <QDialog>

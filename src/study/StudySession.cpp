@@ -1,6 +1,6 @@
 #include "study/StudySession.h"
 
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 
 namespace study {
 

@@ -2,7 +2,7 @@
 
 #include "app/Context.h"
 #include "db/KeysetCursor.h"
-#include "study/AnswerCheck.h"
+#include "question/AnswerCheck.h"
 
 #include <QString>
 

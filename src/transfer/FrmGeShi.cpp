@@ -2,7 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "db/Error.h"
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

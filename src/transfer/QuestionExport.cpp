@@ -1,11 +1,11 @@
 #include "transfer/QuestionExport.h"
 
 #include "app/Text.h"
-#include "app/UserState.h"
+#include "records/UserState.h"
 #include "db/Error.h"
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 #include "db/Sql.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 #include "transfer/QuestionReader.h"
 
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "transfer/QuestionImport.h"
 
 #include "app/Text.h"
-#include "app/UserState.h"
+#include "records/UserState.h"
 #include "db/Dialect.h"
 #include "db/Error.h"
-#include "db/RecordAccess.h"
-#include "db/RecordIds.h"
+#include "records/RecordAccess.h"
+#include "records/RecordIds.h"
 #include "db/Sql.h"
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "ui/ItemPanel.h"
 
 #include "app/Text.h"
-#include "practice/Scoring.h"
-#include "study/AnswerCheck.h"
-#include "transfer/RichText.h"
+#include "question/Scoring.h"
+#include "question/AnswerCheck.h"
+#include "question/RichText.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "practice/ExamItem.h"
+#include "question/ExamItem.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "ui/QuestionPicture.h"
 
 #include "app/Text.h"
-#include "editing/PictureStore.h"
+#include "records/PictureStore.h"
 #include "ui/MediaView.h"
 
 namespace ui {

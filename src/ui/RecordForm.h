@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ProgramState.h"
-#include "editing/EditSet.h"
+#include "records/EditSet.h"
 
 #include <QComboBox>
 #include <QHash>

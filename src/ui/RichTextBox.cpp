@@ -1,6 +1,6 @@
 #include "ui/RichTextBox.h"
 
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <QColor>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #include "db/KeysetCursor.h"
 
 #include "db/Error.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 #include "support/TestEnv.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "db/SqliteConnection.h"
 #include "support/TestEnv.h"
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <QDir>
 #include <QFileInfo>

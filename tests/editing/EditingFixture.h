@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Startup.h"
-#include "app/UserState.h"
-#include "editing/EditSet.h"
+#include "shell/Startup.h"
+#include "records/UserState.h"
+#include "records/EditSet.h"
 #include "support/TestEnv.h"
 #include "support/WindowEvents.h"
 

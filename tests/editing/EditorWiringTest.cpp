@@ -4,8 +4,8 @@
 #include "practice/FrmSetKS.h"
 #include "practice/PracticeBuild.h"
 #include "study/FrmKuanPing.h"
-#include "study/FrmLogin.h"
-#include "study/StudySet.h"
+#include "shell/FrmLogin.h"
+#include "records/StudySet.h"
 #include "ui/MediaView.h"
 #include "ui/RichTextBox.h"
 

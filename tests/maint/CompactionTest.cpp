@@ -1,7 +1,7 @@
 #include "maint/Compaction.h"
 
 #include "maint/DatabaseCompare.h"
-#include "app/Startup.h"
+#include "shell/Startup.h"
 #include "db/SqliteConnection.h"
 #include "db/SyntheticBank.h"
 #include "support/TestEnv.h"

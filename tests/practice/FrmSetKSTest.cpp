@@ -1,9 +1,9 @@
 #include "practice/FrmSetKS.h"
 
 #include "app/Text.h"
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 #include "practice/FrmKaoShi.h"
-#include "study/FrmLogin.h"
+#include "shell/FrmLogin.h"
 
 #include "KaoShiFixture.h"
 

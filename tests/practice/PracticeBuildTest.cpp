@@ -1,7 +1,7 @@
 #include "practice/PracticeBuild.h"
 
 #include "db/SyntheticBank.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 
 #include "PracticeFixture.h"
 

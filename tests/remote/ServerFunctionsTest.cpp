@@ -1,6 +1,6 @@
 #include "db/Error.h"
 #include "db/PostgresConnection.h"
-#include "editing/PictureStore.h"
+#include "records/PictureStore.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Startup.h"
-#include "app/UserState.h"
+#include "shell/Startup.h"
+#include "records/UserState.h"
 #include "study/FrmKuanPing.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 #include "support/TestEnv.h"
 #include "support/WindowEvents.h"
 

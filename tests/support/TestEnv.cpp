@@ -1,7 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "db/LocalDatabase.h"
-#include "db/NewDatabase.h"
+#include "records/NewDatabase.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "TransferFixture.h"
 
-#include "study/FrmLogin.h"
+#include "shell/FrmLogin.h"
 #include "transfer/FrmDaoRuChu.h"
 #include "transfer/FrmGeShi.h"
 

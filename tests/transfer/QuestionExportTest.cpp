@@ -2,7 +2,7 @@
 
 #include "transfer/QuestionExport.h"
 #include "transfer/QuestionImport.h"
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <QDir>
 #include <QStringDecoder>

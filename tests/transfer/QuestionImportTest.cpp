@@ -1,6 +1,6 @@
 #include "TransferFixture.h"
 
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 #include "transfer/QuestionImport.h"
 
 #include <QDir>

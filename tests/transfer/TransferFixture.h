@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Startup.h"
-#include "app/UserState.h"
+#include "shell/Startup.h"
+#include "records/UserState.h"
 #include "support/TestEnv.h"
 #include "support/WindowEvents.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Settings.h"
 #include "db/Error.h"
-#include "db/NewDatabase.h"
+#include "records/NewDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // otherwise; every message is printed.
 #include "Commands.h"
 
-#include "app/Startup.h"
-#include "app/UserState.h"
+#include "shell/Startup.h"
+#include "records/UserState.h"
 #include "transfer/QuestionExport.h"
 #include "transfer/QuestionImport.h"
 #include "transfer/QuestionReader.h"

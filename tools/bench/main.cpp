@@ -1,20 +1,20 @@
 // Times the heavy operations on a synthetic bank against the bare SQL that gives the same
 // result in the same process, and prints "name ours bare ratio".
 #include "app/Context.h"
-#include "app/Startup.h"
-#include "app/UserState.h"
+#include "shell/Startup.h"
+#include "records/UserState.h"
 #include "db/Dialect.h"
-#include "db/NewDatabase.h"
-#include "db/RecordAccess.h"
+#include "records/NewDatabase.h"
+#include "records/RecordAccess.h"
 #include "db/SqliteConnection.h"
 #include "db/SyntheticBank.h"
 #include "db/PostgresConnection.h"
-#include "editing/PictureStore.h"
+#include "records/PictureStore.h"
 #include "remote/RemoteConnection.h"
 #include "study/StudySession.h"
 #include "practice/PracticeBuild.h"
 #include "practice/PracticeSession.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 #include "Transfer.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // rows, and exporting 1 000 questions to RTF against reading the same texts.
 #include "Transfer.h"
 
-#include "app/UserState.h"
+#include "records/UserState.h"
 #include "db/Rows.h"
 #include "db/SqliteConnection.h"
 #include "transfer/QuestionExport.h"

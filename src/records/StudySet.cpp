@@ -1,9 +1,9 @@
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 
 #include "app/Text.h"
-#include "app/UserState.h"
+#include "records/UserState.h"
 #include "db/Error.h"
 #include "db/Sql.h"
 

@@ -1,10 +1,10 @@
-#include "db/NewDatabase.h"
+#include "records/NewDatabase.h"
 
 #include "app/ProgramState.h"
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "study/AnswerCheck.h"
+#include "question/AnswerCheck.h"
 
 #include "app/Text.h"
 

@@ -1,4 +1,4 @@
-#include "db/RecordIds.h"
+#include "records/RecordIds.h"
 
 #include "support/TestEnv.h"
 

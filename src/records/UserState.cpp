@@ -1,9 +1,9 @@
-#include "app/UserState.h"
+#include "records/UserState.h"
 
 #include "app/AppInfo.h"
 #include "app/Text.h"
 #include "db/Error.h"
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 
 #include <QDialog>
 #include <QMainWindow>

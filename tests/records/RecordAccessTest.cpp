@@ -1,4 +1,4 @@
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 
 #include "db/LocalDatabase.h"
 #include "db/Sql.h"

@@ -1,4 +1,4 @@
-#include "editing/PictureStore.h"
+#include "records/PictureStore.h"
 
 #include "db/Error.h"
 

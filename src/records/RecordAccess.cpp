@@ -1,4 +1,4 @@
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 
 #include "app/Text.h"
 #include "db/Error.h"

@@ -1,4 +1,4 @@
-#include "transfer/RichText.h"
+#include "question/RichText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/AppInfo.h"
 #include "app/Context.h"
-#include "app/Startup.h"
-#include "study/FrmLogin.h"
+#include "shell/Startup.h"
+#include "shell/FrmLogin.h"
 #include "ui/MediaView.h"
 #include "ui/QtDialogs.h"
 

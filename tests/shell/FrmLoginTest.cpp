@@ -1,9 +1,9 @@
-#include "study/FrmLogin.h"
+#include "shell/FrmLogin.h"
 
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 #include "study/StudyLayout.h"
 
-#include "StudyFixture.h"
+#include "study/StudyFixture.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "study/StudySet.h"
+#include "records/StudySet.h"
 
 #include "support/TestEnv.h"
 

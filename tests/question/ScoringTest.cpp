@@ -1,6 +1,6 @@
-#include "practice/Scoring.h"
+#include "question/Scoring.h"
 
-#include "PracticeFixture.h"
+#include "practice/PracticeFixture.h"
 
 namespace {
 

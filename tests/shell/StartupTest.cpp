@@ -1,5 +1,5 @@
-#include "app/Startup.h"
-#include "app/UserState.h"
+#include "shell/Startup.h"
+#include "records/UserState.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
 #include "remote/Scramble.h"

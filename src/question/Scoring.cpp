@@ -1,7 +1,7 @@
-#include "practice/Scoring.h"
+#include "question/Scoring.h"
 
 #include "app/Text.h"
-#include "study/AnswerCheck.h"
+#include "question/AnswerCheck.h"
 
 namespace practice {
 

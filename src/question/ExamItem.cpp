@@ -1,7 +1,7 @@
-#include "practice/ExamItem.h"
+#include "question/ExamItem.h"
 
 #include "app/Text.h"
-#include "study/AnswerCheck.h"
+#include "question/AnswerCheck.h"
 
 namespace practice {
 

@@ -1,4 +1,4 @@
-#include "editing/PictureStore.h"
+#include "records/PictureStore.h"
 
 #include "support/TestEnv.h"
 

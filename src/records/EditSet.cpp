@@ -1,4 +1,4 @@
-#include "editing/EditSet.h"
+#include "records/EditSet.h"
 
 #include "app/Text.h"
 

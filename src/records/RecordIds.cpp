@@ -1,7 +1,7 @@
-#include "db/RecordIds.h"
+#include "records/RecordIds.h"
 
 #include "app/Text.h"
-#include "db/RecordAccess.h"
+#include "records/RecordAccess.h"
 #include "db/Sql.h"
 
 #include <QThread>

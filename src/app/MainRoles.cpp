@@ -1,4 +1,4 @@
-#include "study/MainRoles.h"
+#include "app/MainRoles.h"
 
 #include "app/Text.h"
 

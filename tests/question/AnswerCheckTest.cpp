@@ -1,5 +1,5 @@
-#include "study/AnswerCheck.h"
-#include "study/MainRoles.h"
+#include "question/AnswerCheck.h"
+#include "app/MainRoles.h"
 #include "study/StudyLayout.h"
 
 #include <gtest/gtest.h>
