@@ -6,7 +6,7 @@
 #include "records/PictureStore.h"
 #include "editing/QuestionEdit.h"
 #include "question/AnswerCheck.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 #include "ui/RichTextBox.h"

@@ -5,7 +5,7 @@
 #include "records/RecordAccess.h"
 #include "records/RecordIds.h"
 #include "question/AnswerCheck.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
 
 #include <algorithm>
 

@@ -2,7 +2,9 @@
 // what the format inspector's users paste in (text, paragraphs, bold, italic, underline,
 // super- and subscripts, colours, sizes, fonts, Unicode and code-page characters). Every
 // other destination is skipped; broken input degrades to text.
-#include "question/RichText.h"
+#include "question/RtfReader.h"
+
+#include "question/RichTextSanitiser.h"
 
 #include <QByteArray>
 #include <QHash>

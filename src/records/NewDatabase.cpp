@@ -4,7 +4,7 @@
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "records/RecordAccess.h"
 #include "app/MainRoles.h"
 #include "study/StudyLayout.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
 #include "ui/HelpWindow.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"

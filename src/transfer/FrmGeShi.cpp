@@ -2,7 +2,9 @@
 
 #include "app/AppInfo.h"
 #include "db/Error.h"
-#include "question/RichText.h"
+#include "question/RichTextSanitiser.h"
+#include "question/RtfReader.h"
+#include "question/RtfWriter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

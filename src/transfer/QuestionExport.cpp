@@ -6,6 +6,8 @@
 #include "records/RecordAccess.h"
 #include "db/Sql.h"
 #include "records/StudySet.h"
+#include "question/RichTextModel.h"
+#include "question/RtfReader.h"
 #include "transfer/QuestionReader.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "app/Context.h"
 #include "db/Connection.h"
-#include "question/RichText.h"
+#include "question/RtfWriter.h"
 
 // Writing the questions of a paper to a TXT or RTF question file that can be imported again.
 namespace transfer {

@@ -7,7 +7,7 @@
 #include "records/RecordAccess.h"
 #include "records/RecordIds.h"
 #include "db/Sql.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
 
 #include <QFileInfo>
 #include <QSet>

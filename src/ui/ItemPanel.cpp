@@ -3,7 +3,7 @@
 #include "app/Text.h"
 #include "question/Scoring.h"
 #include "question/AnswerCheck.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 

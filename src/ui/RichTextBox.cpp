@@ -1,6 +1,7 @@
 #include "ui/RichTextBox.h"
 
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
+#include "question/RichTextSanitiser.h"
 
 #include <QColor>
 #include <QFocusEvent>

@@ -1,6 +1,7 @@
 #include "db/SqliteConnection.h"
 #include "support/TestEnv.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
+#include "question/RichTextSanitiser.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,6 @@
-#include "question/RichText.h"
+#include "question/RtfReader.h"
+#include "question/RichTextSanitiser.h"
+#include "question/RtfWriter.h"
 
 #include <gtest/gtest.h>
 

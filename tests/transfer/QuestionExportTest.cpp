@@ -2,7 +2,9 @@
 
 #include "transfer/QuestionExport.h"
 #include "transfer/QuestionImport.h"
-#include "question/RichText.h"
+#include "question/RichTextModel.h"
+#include "question/RtfReader.h"
+#include "question/RtfWriter.h"
 
 #include <QDir>
 #include <QStringDecoder>

@@ -1,12 +1,10 @@
-#include "question/RichText.h"
-
-#include <QStringEncoder>
+#include "question/RichTextRuns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-namespace richtext {
+namespace richtext::detail {
 
 namespace {
 
@@ -56,6 +54,8 @@ bool isAsciiDigit(QChar c, int base) {
     return base == 16 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
 }
 
+}  // namespace
+
 // Reads "&#NNN;" / "&#xHH;" / "&name;" at `at` (which holds '&'). Returns the decoded text and
 // moves `at` past the reference, or nothing when there is no reference.
 std::optional<QString> readEntity(QStringView text, qsizetype& at) {
@@ -100,6 +100,8 @@ std::optional<QString> readEntity(QStringView text, qsizetype& at) {
     return QString(QChar(*value));
 }
 
+namespace {
+
 QString decodeEntities(QStringView text) {
     if (!text.contains(u'&')) {
         return text.toString();
@@ -118,6 +120,8 @@ QString decodeEntities(QStringView text) {
     }
     return out;
 }
+
+}  // namespace
 
 QString escapeText(QStringView text) {
     QString out;
@@ -139,6 +143,8 @@ QString escapeText(QStringView text) {
     }
     return out;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // Tokenizer: a forgiving HTML reader. What cannot be read as markup is text.
@@ -166,6 +172,8 @@ struct Token {
     }
 };
 
+}  // namespace
+
 bool isHtmlSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
@@ -174,6 +182,8 @@ bool isAsciiLetter(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
+
+namespace {
 
 // Elements whose content is not markup: it runs to the matching end tag.
 bool isRawTextElement(const QString& name) {
@@ -443,6 +453,8 @@ std::optional<quint32> namedColor(QStringView name) {
     return std::nullopt;
 }
 
+}  // namespace
+
 // The RGB value of a colour in its sanitised form (#rrggbb or a name).
 std::optional<quint32> colorValue(const QString& color) {
     if (color.startsWith(u'#')) {
@@ -452,6 +464,8 @@ std::optional<quint32> colorValue(const QString& color) {
     }
     return namedColor(color);
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // CSS values. Only values of a known, harmless shape survive; the rest is dropped.
@@ -501,6 +515,8 @@ QString rgbFunctionColor(const QString& value) {
     return hexColor(rgb);
 }
 
+}  // namespace
+
 QString sanitizeColor(const QString& raw) {
     const QString value = cssValue(raw);
     if (value.startsWith(u'#')) {
@@ -521,6 +537,8 @@ QString sanitizeColor(const QString& raw) {
     }
     return namedColor(value) ? value : QString();
 }
+
+namespace {
 
 // A number with pt or px, e.g. "10.5pt" or "16px"; relative sizes (em, %, small) are dropped
 // because a stored text has no parent size to be relative to.
@@ -561,6 +579,8 @@ bool isFamilyChar(QChar c) {
     return c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_';
 }
 
+}  // namespace
+
 // "'Noto Sans CJK SC', \"SimSun\"" -> "Noto Sans CJK SC,SimSun". A family with any other
 // character throws the whole value away rather than guessing what was meant.
 QString sanitizeFontFamily(const QString& raw) {
@@ -584,36 +604,10 @@ QString sanitizeFontFamily(const QString& raw) {
     return result.size() <= 200 ? result : QString();
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------------------
 // Formats
-
-enum class VAlign { Normal, Super, Sub };
-
-struct Format {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    VAlign valign = VAlign::Normal;
-    QString color;
-    QString fontSize;
-    QString fontFamily;
-
-    bool operator==(const Format&) const = default;
-
-    QString spanStyle() const {
-        QStringList parts;
-        if (!color.isEmpty()) {
-            parts.append(QLatin1String("color:") + color);
-        }
-        if (!fontSize.isEmpty()) {
-            parts.append(QLatin1String("font-size:") + fontSize);
-        }
-        if (!fontFamily.isEmpty()) {
-            parts.append(QLatin1String("font-family:") + fontFamily);
-        }
-        return parts.join(u';');
-    }
-};
 
 // What one element changes; unset members inherit.
 struct Effect {
@@ -732,12 +726,6 @@ Effect elementEffect(const Token& tag) {
 
 // ---------------------------------------------------------------------------------------
 // Layout: the text as a list of formatted runs and line breaks.
-
-struct Piece {
-    QString text;
-    Format format;
-    bool lineBreak = false;
-};
 
 // Breaks follow what a reader sees: a block boundary breaks the line only when the line has
 // something on it, a <br> always does, and a block holding nothing but a <br> (Qt writes
@@ -1033,407 +1021,10 @@ private:
     int preDepth_ = 0;
 };
 
+}  // namespace
+
 QList<Piece> readPieces(const QString& html) {
     return Reader().read(html);
 }
 
-// ---------------------------------------------------------------------------------------
-// Writing the subset
-
-// Writes runs with as few tags as it can while keeping them properly nested: a tag stays
-// open as long as the following runs still need it, new ones open in a fixed order. The
-// output depends only on the runs, which makes sanitize() idempotent.
-class XhtmlWriter {
-public:
-    void text(const QString& run, const Format& format) {
-        const QList<QString> wanted = tagsOf(format);
-        qsizetype keep = 0;
-        while (keep < open_.size() && wanted.contains(open_.at(keep))) {
-            ++keep;
-        }
-        closeDownTo(keep);
-        flushBreaks();
-        for (const QString& tag : wanted) {
-            if (!open_.contains(tag)) {
-                out_ += u'<' + tag + u'>';
-                open_.append(tag);
-            }
-        }
-        out_ += escapeText(run);
-    }
-
-    // Breaks wait for the next text, so that they land outside tags that end before it.
-    void lineBreak() { ++pendingBreaks_; }
-
-    QString finish() {
-        closeDownTo(0);
-        flushBreaks();
-        return out_;
-    }
-
-private:
-    // Each entry is the opening tag's inside: "b", "sup", "span style=\"…\"".
-    static QList<QString> tagsOf(const Format& format) {
-        QList<QString> tags;
-        const QString style = format.spanStyle();
-        if (!style.isEmpty()) {
-            tags.append(QStringLiteral("span style=\"%1\"").arg(style));
-        }
-        if (format.bold) {
-            tags.append(QStringLiteral("b"));
-        }
-        if (format.italic) {
-            tags.append(QStringLiteral("i"));
-        }
-        if (format.underline) {
-            tags.append(QStringLiteral("u"));
-        }
-        if (format.valign == VAlign::Super) {
-            tags.append(QStringLiteral("sup"));
-        } else if (format.valign == VAlign::Sub) {
-            tags.append(QStringLiteral("sub"));
-        }
-        return tags;
-    }
-
-    void closeDownTo(qsizetype size) {
-        while (open_.size() > size) {
-            const QString tag = open_.takeLast();
-            out_ += QLatin1String("</") + tag.section(u' ', 0, 0) + u'>';
-        }
-    }
-
-    void flushBreaks() {
-        for (; pendingBreaks_ > 0; --pendingBreaks_) {
-            out_ += QLatin1String("<br/>");
-        }
-    }
-
-    QString out_;
-    QList<QString> open_;
-    int pendingBreaks_ = 0;
-};
-
-// ---------------------------------------------------------------------------------------
-// RTF
-
-void appendRtfChar(QString& out, QChar c) {
-    const char16_t u = c.unicode();
-    if (u == u'\\' || u == u'{' || u == u'}') {
-        out += u'\\';
-        out += c;
-    } else if (u == u'\t') {
-        out += QLatin1String("\\tab ");
-    } else if (u == 0xA0) {
-        out += QLatin1String("\\~");
-    } else if (u < 0x20) {
-        // Other control characters have no place in a document.
-    } else if (u < 0x80) {
-        out += c;
-    } else {
-        // \uN takes a signed 16-bit number; '?' is the fallback for readers without Unicode.
-        out += QStringLiteral("\\u%1?").arg(static_cast<qint16>(u));
-    }
-}
-
-QString escapeRtf(QStringView text) {
-    QString out;
-    out.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        appendRtfChar(out, c);
-    }
-    return out;
-}
-
-// Font names in the font table follow the table's charset (GB2312/GBK) as \'hh bytes, the
-// form every RTF reader knows; what GB18030 cannot take falls back to \uN?.
-QString escapeFontName(const QString& name) {
-    QStringEncoder encoder("GB18030");
-    QString out;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x80 || !encoder.isValid() || c.isSurrogate()) {
-            appendRtfChar(out, c);
-            continue;
-        }
-        const QByteArray bytes = encoder.encode(QStringView(&c, 1));
-        for (const char byte : bytes) {
-            out += QStringLiteral("\\'%1").arg(static_cast<uint>(static_cast<uchar>(byte)), 2, 16,
-                                               QChar(u'0'));
-        }
-    }
-    return out;
-}
-
-// Half-points: 10.5pt -> 21, 16px (12pt) -> 24.
-int halfPoints(const QString& fontSize) {
-    const double number = fontSize.chopped(2).toDouble();
-    const double points = fontSize.endsWith(QLatin1String("px")) ? number * 0.75 : number;
-    return std::max(1, static_cast<int>(std::lround(points * 2)));
-}
-
-QString rtfControlWords(const Format& format, RtfTables& tables) {
-    QString words;
-    if (format.bold) {
-        words += QLatin1String("\\b");
-    }
-    if (format.italic) {
-        words += QLatin1String("\\i");
-    }
-    if (format.underline) {
-        words += QLatin1String("\\ul");
-    }
-    if (format.valign == VAlign::Super) {
-        words += QLatin1String("\\super");
-    } else if (format.valign == VAlign::Sub) {
-        words += QLatin1String("\\sub");
-    }
-    if (const int color = format.color.isEmpty() ? 0 : tables.colorIndex(format.color)) {
-        words += QStringLiteral("\\cf%1").arg(color);
-    }
-    if (!format.fontSize.isEmpty()) {
-        words += QStringLiteral("\\fs%1").arg(halfPoints(format.fontSize));
-    }
-    if (!format.fontFamily.isEmpty()) {
-        words += QStringLiteral("\\f%1").arg(tables.fontIndex(format.fontFamily));
-    }
-    return words;
-}
-
-const QString kDefaultFont = QStringLiteral("SimSun");
-const QString kDefaultFontAlternative = QStringLiteral("Noto Sans CJK SC");
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------
-
-QString fromPlainText(const QString& plain) {
-    const auto special = [](QChar c) {
-        return c == u'&' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n';
-    };
-    if (std::none_of(plain.cbegin(), plain.cend(), special)) {
-        return plain;
-    }
-    QString out;
-    out.reserve(plain.size() + 16);
-    // Runs of ordinary characters are copied whole; only the special ones are rewritten.
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const QChar c = plain.at(i);
-        if (!special(c)) {
-            continue;
-        }
-        out += QStringView(plain).mid(run, i - run);
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < plain.size() && plain.at(i + 1) == u'\n') {
-                ++i;
-            }
-            out += QLatin1String("<br/>");
-        } else {
-            out += escapeText(QStringView(plain).mid(i, 1));
-        }
-        run = i + 1;
-    }
-    out += QStringView(plain).mid(run);
-    return out;
-}
-
-QString toPlainText(const QString& rich) {
-    QString out;
-    for (const Piece& piece : readPieces(rich)) {
-        if (piece.lineBreak) {
-            out += u'\n';
-        } else {
-            out += piece.text;
-        }
-    }
-    out.replace(QChar(0xA0), u' ');
-    return out;
-}
-
-bool isRichText(const QString& stored) {
-    static const QStringList subsetTags = {"br", "b", "i", "u", "sup", "sub", "span"};
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        const QChar c = stored.at(i);
-        if (c == u'&') {
-            qsizetype at = i;
-            if (readEntity(stored, at)) {
-                return true;
-            }
-        } else if (c == u'<') {
-            qsizetype j = i + 1;
-            if (j < stored.size() && stored.at(j) == u'/') {
-                ++j;
-            }
-            const qsizetype nameStart = j;
-            while (j < stored.size() && isAsciiLetter(stored.at(j))) {
-                ++j;
-            }
-            const QChar after = j < stored.size() ? stored.at(j) : QChar();
-            const QString name = stored.mid(nameStart, j - nameStart).toLower();
-            if (subsetTags.contains(name) &&
-                (after == u'>' || after == u'/' || isHtmlSpace(after))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-QString sanitize(const QString& html) {
-    XhtmlWriter writer;
-    for (const Piece& piece : readPieces(html)) {
-        if (piece.lineBreak) {
-            writer.lineBreak();
-        } else {
-            writer.text(piece.text, piece.format);
-        }
-    }
-    return writer.finish();
-}
-
-RtfTables::RtfTables() : fonts_{kDefaultFont} {}
-
-int RtfTables::colorIndex(const QString& cssColor) {
-    const auto rgb = colorValue(sanitizeColor(cssColor));
-    if (!rgb) {
-        return 0;
-    }
-    qsizetype index = colors_.indexOf(*rgb);
-    if (index < 0) {
-        colors_.append(*rgb);
-        index = colors_.size() - 1;
-    }
-    return static_cast<int>(index) + 1;
-}
-
-int RtfTables::fontIndex(const QString& family) {
-    const QString first = sanitizeFontFamily(family).section(u',', 0, 0);
-    if (first.isEmpty()) {
-        return 0;
-    }
-    for (qsizetype i = 0; i < fonts_.size(); ++i) {
-        if (fonts_.at(i).compare(first, Qt::CaseInsensitive) == 0) {
-            return static_cast<int>(i);
-        }
-    }
-    fonts_.append(first);
-    return static_cast<int>(fonts_.size() - 1);
-}
-
-void RtfTables::appendColor(quint32 rgb) {
-    colors_.append(rgb & 0xFFFFFF);
-}
-
-void RtfTables::setFont(int number, const QString& family) {
-    // Font numbers are small; a huge one is junk and would only blow the table up.
-    constexpr int lastFontNumber = 1023;
-    if (number < 0 || number > lastFontNumber || family.trimmed().isEmpty()) {
-        return;
-    }
-    while (fonts_.size() <= number) {
-        fonts_.append(kDefaultFont);
-    }
-    fonts_[number] = family.trimmed();
-}
-
-QString RtfTables::fontTable() const {
-    QString table = QStringLiteral("{\\fonttbl");
-    if (fonts_.first() == kDefaultFont) {
-        table += QStringLiteral("{\\f0\\fnil\\fcharset134 %1{\\*\\falt %2};}")
-                     .arg(kDefaultFont, kDefaultFontAlternative);
-    } else {
-        table +=
-            QStringLiteral("{\\f0\\fnil\\fcharset134 %1;}").arg(escapeFontName(fonts_.first()));
-    }
-    for (qsizetype i = 1; i < fonts_.size(); ++i) {
-        table += QStringLiteral("{\\f%1\\fnil\\fcharset134 %2;}")
-                     .arg(QString::number(i), escapeFontName(fonts_.at(i)));
-    }
-    return table + u'}';
-}
-
-QString RtfTables::colorTable() const {
-    QString table = QStringLiteral("{\\colortbl;");
-    for (const quint32 rgb : colors_) {
-        table += QStringLiteral("\\red%1\\green%2\\blue%3;")
-                     .arg((rgb >> 16) & 0xFF)
-                     .arg((rgb >> 8) & 0xFF)
-                     .arg(rgb & 0xFF);
-    }
-    return table + u'}';
-}
-
-QString toRtf(const QString& rich, RtfTables& tables) {
-    QString out;
-    for (const Piece& piece : readPieces(rich)) {
-        if (piece.lineBreak) {
-            out += QLatin1String("\\line ");
-            continue;
-        }
-        const QString words = rtfControlWords(piece.format, tables);
-        if (words.isEmpty()) {
-            out += escapeRtf(piece.text);
-        } else {
-            out += u'{' + words + u' ' + escapeRtf(piece.text) + u'}';
-        }
-    }
-    return out;
-}
-
-QString toRtf(const QString& rich) {
-    RtfTables tables;
-    return toRtf(rich, tables);
-}
-
-void RtfWriter::addParagraph(const QString& rich) {
-    body_ += toRtf(rich, tables_) + QLatin1String("\\par\n");
-}
-
-QString RtfTables::documentHeader() const {
-    return QLatin1String("\\ansi\\ansicpg936\\deff0\\uc1\n") + fontTable() + u'\n' + colorTable() +
-           QLatin1String("\n\\pard\\plain\\f0\\fs24\n");
-}
-
-QString RtfWriter::document() const {
-    return QLatin1String("{\\rtf1") + tables_.documentHeader() + body_ + u'}';
-}
-
-QString rtfDocument(const QStringList& paragraphs) {
-    RtfWriter writer;
-    for (const QString& paragraph : paragraphs) {
-        writer.addParagraph(paragraph);
-    }
-    return writer.document();
-}
-
-QString rtfLiteral(const QString& plain) {
-    QString out;
-    out.reserve(plain.size() * 2);
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const QChar c = plain.at(i);
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < plain.size() && plain.at(i + 1) == u'\n') {
-                ++i;
-            }
-            out += QLatin1String("\\par\n");
-        } else {
-            appendRtfChar(out, c);
-        }
-    }
-    return out;
-}
-
-QString rtfAscii(const QString& rtf) {
-    QString out;
-    out.reserve(rtf.size());
-    for (const QChar c : rtf) {
-        if (c.unicode() < 0x80) {
-            out += c;
-        } else {
-            appendRtfChar(out, c);
-        }
-    }
-    return out;
-}
-
-}  // namespace richtext
+}  // namespace richtext::detail
