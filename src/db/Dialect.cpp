@@ -1,5 +1,7 @@
 #include "db/Dialect.h"
 
+#include "db/SqlScanner.h"
+
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
@@ -11,13 +13,8 @@ namespace db {
 
 namespace {
 
-// Chinese names are letters too; a surrogate half belongs to a letter outside the BMP.
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c.isSurrogate();
-}
-
 int wordEnd(const QString& s, int i) {
-    while (i < s.size() && isWordChar(s[i])) {
+    while (i < s.size() && isSqlWordChar(s[i])) {
         ++i;
     }
     return i;
@@ -34,73 +31,19 @@ bool isWord(const QString& s, int from, int to, QStringView word) {
     return QStringView(s).mid(from, to - from).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// End of a '…' literal or "…" name that starts at i; a doubled quote stays inside.
-// An unterminated one runs to the end of the text.
-int quotedEnd(const QString& s, int i) {
-    const QChar quote = s[i];
-    for (int j = i + 1; j < s.size(); ++j) {
-        if (s[j] != quote) {
-            continue;
-        }
-        if (j + 1 < s.size() && s[j + 1] == quote) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return s.size();
-}
-
-// End of a [name] at i; -1 when no bracket closes it, so the '[' is taken as it stands.
-int bracketEnd(const QString& s, int i) {
-    const int close = s.indexOf(u']', i + 1);
-    return close < 0 ? -1 : close + 1;
-}
-
-// End of a comment that starts at i, or i when none starts there.
-int commentEnd(const QString& s, int i) {
-    if (i + 1 >= s.size()) {
-        return i;
-    }
-    if (s[i] == u'-' && s[i + 1] == u'-') {
-        const int newline = s.indexOf(u'\n', i);
-        return newline < 0 ? s.size() : newline;
-    }
-    if (s[i] == u'/' && s[i + 1] == u'*') {
-        const int close = s.indexOf(QStringLiteral("*/"), i + 2);
-        return close < 0 ? s.size() : close + 2;
-    }
-    return i;
-}
-
-// End of whatever at i hides its content from translation (literal, quoted or bracketed
-// name, comment), or i when nothing of the kind starts there.
-int opaqueEnd(const QString& s, int i) {
-    const QChar c = s[i];
-    if (c == u'\'' || c == u'"') {
-        return quotedEnd(s, i);
-    }
-    if (c == u'[') {
-        const int end = bracketEnd(s, i);
-        return end < 0 ? i : end;
-    }
-    return commentEnd(s, i);
-}
-
 // End of the parenthesised group that opens at i, or -1 when it never closes.
 int groupEnd(const QString& s, int i) {
     int depth = 0;
-    while (i < s.size()) {
-        if (const int skip = opaqueEnd(s, i); skip > i) {
-            i = skip;
+    for (SqlScanner scan(s, i); !scan.atEnd();) {
+        const SqlToken token = scan.next();
+        if (token.kind != SqlToken::Kind::Symbol) {
             continue;
         }
-        if (s[i] == u'(') {
+        if (s[token.start] == u'(') {
             ++depth;
-        } else if (s[i] == u')' && --depth == 0) {
-            return i + 1;
+        } else if (s[token.start] == u')' && --depth == 0) {
+            return token.end;
         }
-        ++i;
     }
     return -1;
 }
@@ -164,17 +107,34 @@ public:
 
 private:
     void step() {
+        const SqlToken token = sqlTokenAt(in_, i_);
+        switch (token.kind) {
+            case SqlToken::Kind::Literal:
+                literal(token.end);
+                break;
+            case SqlToken::Kind::QuotedName:
+                copyCode(token.end);
+                break;
+            case SqlToken::Kind::BracketedName:
+                bracketedName(token.end);
+                break;
+            case SqlToken::Kind::Comment:
+            case SqlToken::Kind::Space:
+                out_ += QStringView(in_).mid(i_, token.end - i_);
+                i_ = token.end;
+                break;
+            case SqlToken::Kind::Word:
+                word(token.end);
+                break;
+            case SqlToken::Kind::Symbol:
+                symbol();
+                break;
+        }
+    }
+
+    void symbol() {
         const QChar c = in_[i_];
-        if (c == u'\'') {
-            literal();
-        } else if (c == u'"') {
-            copyCode(quotedEnd(in_, i_));
-        } else if (c == u'[') {
-            bracketedName();
-        } else if (const int end = commentEnd(in_, i_); end > i_) {
-            out_ += QStringView(in_).mid(i_, end - i_);
-            i_ = end;
-        } else if (c == u'(') {
+        if (c == u'(') {
             copyCode(i_ + 1);
             limits_.append(QString());
         } else if (c == u')') {
@@ -187,11 +147,6 @@ private:
         } else if (c == u'?' && postgres_) {
             out_ += u'$' + QString::number(++parameters_);
             markCode();
-            ++i_;
-        } else if (isWordChar(c)) {
-            word();
-        } else if (c.isSpace()) {
-            out_ += c;
             ++i_;
         } else {
             copyCode(i_ + 1);
@@ -206,8 +161,7 @@ private:
 
     void markCode() { lastCode_ = static_cast<int>(out_.size()); }
 
-    void literal() {
-        const int end = quotedEnd(in_, i_);
+    void literal(int end) {
         const bool closed = end - i_ >= 2 && in_[end - 1] == u'\'';
         const QString date =
             closed ? paddedDate(QStringView(in_).mid(i_ + 1, end - i_ - 2)) : QString();
@@ -220,11 +174,8 @@ private:
         i_ = end;
     }
 
-    void bracketedName() {
-        const int end = bracketEnd(in_, i_);
-        if (end < 0) {
-            copyCode(i_ + 1);
-        } else if (postgres_) {
+    void bracketedName(int end) {
+        if (postgres_) {
             out_ += quotedName(QStringView(in_).mid(i_ + 1, end - i_ - 2));
             markCode();
             i_ = end;
@@ -233,8 +184,7 @@ private:
         }
     }
 
-    void word() {
-        const int end = wordEnd(in_, i_);
+    void word(int end) {
         if (isWord(in_, i_, end, u"select") && selectTop(end)) {
             return;
         }
@@ -299,7 +249,7 @@ private:
             }
             ++j;
         }
-        if (j < in_.size() && isWordChar(in_[j])) {
+        if (j < in_.size() && isSqlWordChar(in_[j])) {
             return -1;
         }
         // Top n Percent has no LIMIT of its own; such a statement is left as written.
@@ -387,33 +337,31 @@ QString translate(const QString& sql, Backend backend) {
 QString withoutOrderBy(const QString& sql) {
     int depth = 0;
     int orderAt = -1;
-    int i = 0;
-    while (i < sql.size()) {
-        if (const int skip = opaqueEnd(sql, i); skip > i) {
-            i = skip;
-            continue;
-        }
-        const QChar c = sql[i];
-        if (c == u';' && depth == 0) {
-            break;
-        }
-        if (isWordChar(c)) {
-            const int end = wordEnd(sql, i);
+    for (SqlScanner scan(sql); !scan.atEnd();) {
+        const SqlToken token = scan.next();
+        const int i = token.start;
+        if (token.kind == SqlToken::Kind::Word) {
+            const int end = token.end;
             if (depth == 0 && isOrderBy(sql, i, end)) {
                 orderAt = i;
             } else if (depth == 0 && orderAt >= 0 && isLimitWord(sql, i, end)) {
                 // The order sits between the rows and their limit: leave such a statement whole.
                 return sql;
             }
-            i = end;
             continue;
+        }
+        if (token.kind != SqlToken::Kind::Symbol) {
+            continue;
+        }
+        const QChar c = sql[i];
+        if (c == u';' && depth == 0) {
+            break;
         }
         if (c == u'(') {
             ++depth;
         } else if (c == u')') {
             --depth;
         }
-        ++i;
     }
     if (orderAt < 0) {
         return sql;

@@ -1,6 +1,7 @@
 #include "db/KeysetCursor.h"
 
 #include "db/Error.h"
+#include "db/SqlScanner.h"
 
 #include <QList>
 #include <QStringView>
@@ -17,54 +18,34 @@ struct Word {
     int end;
 };
 
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c.isSurrogate();
-}
-
-// End of the '…' literal, "…" name or […] name that opens at i; a doubled quote stays inside.
-int quotedEnd(const QString& s, int i) {
-    const QChar close = s[i] == u'[' ? QChar(u']') : s[i];
-    for (int j = i + 1; j < s.size(); ++j) {
-        if (s[j] != close) {
-            continue;
-        }
-        if (close != u']' && j + 1 < s.size() && s[j + 1] == close) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return static_cast<int>(s.size());
-}
-
-// The words outside literals, names and parentheses: the clause keywords of the statement.
+// The words outside literals, names, comments and parentheses: the clause keywords of the
+// statement.
 QList<Word> topLevelWords(const QString& sql) {
     QList<Word> words;
     int depth = 0;
-    int i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            i = quotedEnd(sql, i);
-        } else if (c == u'(') {
+    for (SqlScanner scan(sql); !scan.atEnd();) {
+        const SqlToken token = scan.next();
+        if (token.kind == SqlToken::Kind::Word && depth == 0) {
+            words.append({token.start, token.end});
+        } else if (token.kind == SqlToken::Kind::Symbol && sql[token.start] == u'(') {
             ++depth;
-            ++i;
-        } else if (c == u')') {
+        } else if (token.kind == SqlToken::Kind::Symbol && sql[token.start] == u')') {
             --depth;
-            ++i;
-        } else if (isWordChar(c)) {
-            const int start = i;
-            while (i < sql.size() && isWordChar(sql[i])) {
-                ++i;
-            }
-            if (depth == 0) {
-                words.append({start, i});
-            }
-        } else {
-            ++i;
         }
     }
     return words;
+}
+
+// Where the code between two token boundaries ends: blanks and comments after it are left
+// out, so that a line comment cannot swallow what is written after the text.
+int codeEnd(const QString& sql, int from, int to) {
+    int end = from;
+    for (SqlScanner scan(sql, from); !scan.atEnd() && scan.position() < to;) {
+        if (const SqlToken token = scan.next(); token.isCode()) {
+            end = token.end;
+        }
+    }
+    return end;
 }
 
 bool is(const QString& sql, const Word& w, QStringView keyword) {
@@ -132,7 +113,7 @@ SelectParts splitSelect(const QString& sql) {
         parts.modifiers += u' ';
     }
     parts.columns = sql.mid(columnsStart, words[from].start - columnsStart);
-    parts.source = sql.mid(fromEnd, sourceEnd - fromEnd).trimmed();
+    parts.source = sql.mid(fromEnd, codeEnd(sql, fromEnd, sourceEnd) - fromEnd).trimmed();
     parts.afterFrom = sql.mid(fromEnd);
     return parts;
 }

@@ -19,6 +19,8 @@ namespace db {
 // (any case); the keys come from "Select <keyColumn> From <source> [Where …] [Order by …]",
 // a row from "Select <columns> From <source> Where ( <keyColumn> = ? )". For a join, pass
 // a qualified key column ("考题库.主键"). `params` bind the ?s of `selectSql` for the keys.
+// The statement is read as the dialect reads it (db/SqlScanner.h): a word, quote or
+// parenthesis inside a literal, a quoted or bracketed name or a comment counts for nothing.
 //
 // Positions run 1..recordCount(); before the first row is BOF, after the last EOF (an empty
 // set is both). Database errors throw db::Error, as everywhere in the data layer.

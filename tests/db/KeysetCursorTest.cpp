@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 QString u8(const char* text) {
@@ -208,6 +211,72 @@ TEST_F(KeysetCursorTest, TopLimitsTheKeysAndJoinsUseAQualifiedKey) {
     items.moveNext();
     EXPECT_EQ(items.value(u8("问题")).toString(), u8("问Q4"));
 }
+
+// ---- statements and the key and row statements made of them ---------------------------------
+
+struct CursorCase {
+    const char* name;
+    const char* select;
+    const char* keySql;
+    const char* rowSql;
+    const char* keys;  // the keys in the cursor's order, joined by ','
+};
+
+// A comment is neither a clause nor a quote: a word, a quote or a parenthesis in it counts
+// for nothing, and a line comment at the end of the source does not swallow the row's Where.
+const CursorCase kCursorCases[] = {
+    {"Plain", "Select 发表号, 问题 From 总题库 Where ( 试卷号 = 'P1' ) Order by 排序",
+     "Select 发表号 From 总题库 Where ( 试卷号 = 'P1' ) Order by 排序",
+     "Select 发表号, 问题 From 总题库 Where ( 发表号 = ? )", "Q5,Q4,Q3,Q2,Q1"},
+    {"LowerCaseTop", "select top 2 发表号, 问题 from 总题库 order by 排序, 发表号",
+     "Select top 2 发表号 From 总题库 order by 排序, 发表号",
+     "Select 发表号, 问题 From 总题库 Where ( 发表号 = ? )", "Q5,R1"},
+    {"QuoteInABlockComment",
+     "Select 发表号, 问题 From 总题库 /* the paper's questions */ Where ( 试卷号 = 'P1' ) Order by "
+     "排序",
+     "Select 发表号 From 总题库 /* the paper's questions */ Where ( 试卷号 = 'P1' ) Order by 排序",
+     "Select 发表号, 问题 From 总题库 Where ( 发表号 = ? )", "Q5,Q4,Q3,Q2,Q1"},
+    {"OrderByInALineComment",
+     "Select 发表号, 问题 From 总题库 -- order by (排序 comes last\nWhere ( 试卷号 = 'P1' ) Order "
+     "by 排序 Desc",
+     "Select 发表号 From 总题库 -- order by (排序 comes last\nWhere ( 试卷号 = 'P1' ) Order by "
+     "排序 "
+     "Desc",
+     "Select 发表号, 问题 From 总题库 Where ( 发表号 = ? )", "Q1,Q2,Q3,Q4,Q5"},
+    {"FromInAColumnComment",
+     "Select 发表号 /* not from here */, 问题 From 总题库 Where ( 试卷号 = 'P2' )",
+     "Select 发表号 From 总题库 Where ( 试卷号 = 'P2' )",
+     "Select 发表号 /* not from here */, 问题 From 总题库 Where ( 发表号 = ? )", "R1"},
+    {"LineCommentEndsTheSource", "Select 发表号, 问题 From 总题库 -- every paper",
+     "Select 发表号 From 总题库 -- every paper",
+     "Select 发表号, 问题 From 总题库 Where ( 发表号 = ? )", "Q1,Q2,Q3,Q4,Q5,R1"},
+};
+
+// gtest names the failing row instead of dumping its bytes.
+void PrintTo(const CursorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeysetCursorSql : public KeysetCursorTest,
+                        public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(KeysetCursorSql, SplitsTheStatementAndReadsEachRowByKey) {
+    const CursorCase& c = GetParam();
+    db::KeysetCursor cursor(env.db(), u8(c.select));
+    EXPECT_EQ(cursor.keySql().toStdString(), std::string(c.keySql));
+    EXPECT_EQ(cursor.rowSql().toStdString(), std::string(c.rowSql));
+    QStringList keys;
+    for (bool on = cursor.moveFirst(); on; on = cursor.moveNext()) {
+        const QString key = cursor.currentKey().toString();
+        keys << key;
+        EXPECT_EQ(cursor.value(u8("问题")).toString(), u8("问") + key)
+            << "the row of " << key.toStdString();
+    }
+    EXPECT_EQ(keys.join(u',').toStdString(), std::string(c.keys));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysetCursor, KeysetCursorSql, ::testing::ValuesIn(kCursorCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(KeysetCursorTest, RefusesWhatIsNotASelect) {
     EXPECT_THROW(db::KeysetCursor(env.db(), u8("Delete From 总题库")), db::Error);
