@@ -1,5 +1,7 @@
 #include "question/RichTextModel.h"
 
+#include "question/HtmlEntities.h"
+#include "question/HtmlTokenizer.h"
 #include "question/RichTextRuns.h"
 
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "question/RichTextSanitiser.h"
 
+#include "question/HtmlEntities.h"
+#include "question/RichTextFormat.h"
 #include "question/RichTextRuns.h"
 
 #include <QList>

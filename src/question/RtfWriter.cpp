@@ -1,5 +1,7 @@
 #include "question/RtfWriter.h"
 
+#include "question/CssValues.h"
+#include "question/RichTextFormat.h"
 #include "question/RichTextRuns.h"
 
 #include <QStringEncoder>
