@@ -20,6 +20,8 @@ public:
     virtual Backend backend() const = 0;
 
     Rows query(const QString& sql, const Params& params = {});
+    // The rows the statement itself changed (not those its triggers changed); 0 for one
+    // that changes no rows (a SELECT, a CREATE).
     qint64 exec(const QString& sql, const Params& params = {});
     // The first column of the first row; null when there is no row.
     QVariant scalar(const QString& sql, const Params& params = {});
@@ -33,6 +35,9 @@ public:
     void releaseSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
     bool inTransaction() const { return inTransaction_; }
+    // True while the engine holds a transaction open, whether begin() or a typed BEGIN
+    // opened it.
+    virtual bool engineInTransaction() const { return inTransaction_; }
 
     // Command time-out; 0 means none.
     virtual void setTimeoutSeconds(int seconds) = 0;

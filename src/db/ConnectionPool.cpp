@@ -39,7 +39,9 @@ ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
     std::weak_ptr<Shared> weak = shared_;
     return ConnectionPtr(connection.release(), [weak, connectionString](Connection* raw) {
         std::unique_ptr<Connection> owned(raw);
-        if (owned->inTransaction()) {
+        // A transaction left open (by an error, or by a BEGIN typed into the SQL console)
+        // would swallow the writes of whoever took the connection next.
+        if (owned->inTransaction() || owned->engineInTransaction()) {
             try {
                 owned->rollback();
             } catch (const Error&) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -371,6 +372,74 @@ QString withoutOrderBy(const QString& sql) {
         --end;
     }
     return sql.left(end);
+}
+
+}  // namespace db
+
+namespace db {
+
+namespace {
+
+// CREATE [TEMP | TEMPORARY] TRIGGER, from the first words in upper case.
+bool startsTrigger(const QStringList& words) {
+    if (words.size() < 2 || words[0] != QLatin1String("CREATE")) {
+        return false;
+    }
+    if (words[1] == QLatin1String("TRIGGER")) {
+        return true;
+    }
+    return words.size() >= 3 &&
+           (words[1] == QLatin1String("TEMP") || words[1] == QLatin1String("TEMPORARY")) &&
+           words[2] == QLatin1String("TRIGGER");
+}
+
+}  // namespace
+
+bool holdsSeveralStatements(const QString& sql) {
+    bool ended = false;
+    bool trigger = false;
+    QStringList firstWords;
+    QString lastWord;
+    int i = 0;
+    while (i < sql.size()) {
+        if (const int skip = opaqueEnd(sql, i); skip > i) {
+            // After the end only comments may follow.
+            if (ended && commentEnd(sql, i) == i) {
+                return true;
+            }
+            i = skip;
+            continue;
+        }
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u';') {
+            if (!trigger || lastWord.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) {
+                ended = true;
+            }
+            lastWord.clear();
+            ++i;
+            continue;
+        }
+        if (ended) {
+            return true;
+        }
+        if (isWordChar(c)) {
+            const int end = wordEnd(sql, i);
+            lastWord = sql.mid(i, end - i);
+            if (firstWords.size() < 3) {
+                firstWords << lastWord.toUpper();
+                trigger = startsTrigger(firstWords);
+            }
+            i = end;
+            continue;
+        }
+        lastWord.clear();
+        ++i;
+    }
+    return false;
 }
 
 }  // namespace db

@@ -16,3 +16,13 @@ QString translate(const QString& sql, Backend backend);
 QString withoutOrderBy(const QString& sql);
 
 }  // namespace db
+
+namespace db {
+
+// True when the text holds a statement after the ';' that ends its first one, by the same
+// scanning rules as translate (literals, quoted and bracketed names and comments hide a
+// ';'). A trailing ';' with only blanks, comments or further ';' after it is one statement,
+// and a CREATE TRIGGER body's ';' end nothing before its END (as sqlite3_complete reads it).
+bool holdsSeveralStatements(const QString& sql);
+
+}  // namespace db

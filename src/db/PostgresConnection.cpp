@@ -261,6 +261,11 @@ Rows PostgresConnection::callFunction(const QString& name, const Params& inputs)
                        inputs);
 }
 
+bool PostgresConnection::engineInTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 bool PostgresConnection::isUsable() const {
     if (PQstatus(conn_) != CONNECTION_OK) {
         return false;

@@ -29,6 +29,7 @@ public:
     // SELECT * FROM name($1, …): a function with OUT parameters gives one column for each.
     Rows callFunction(const QString& name, const Params& inputs) override;
     bool isUsable() const override;
+    bool engineInTransaction() const override;
 
     // Runs several statements separated by ';' (schema scripts); no parameters.
     void execScript(const QString& sql);

@@ -222,12 +222,17 @@ Rows SqliteConnection::queryNative(const QString& sql, const Params& params) {
 qint64 SqliteConnection::execNative(const QString& sql, const Params& params) {
     Statement stmt(db_, *cache_, sql);
     stmt.bind(params);
-    // sqlite3_changes() keeps reporting the previous change after a SELECT or DDL statement;
-    // the difference of the totals is this statement's own.
+    // The rows the statement itself changed (sqlite3_changes), not those its triggers
+    // changed as well (they count in the total). sqlite3_changes() keeps reporting the
+    // previous change after a SELECT or DDL statement, which leaves the total as it was.
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     while (stmt.step() == SQLITE_ROW) {
     }
-    return sqlite3_total_changes64(db_) - before;
+    return sqlite3_total_changes64(db_) == before ? 0 : sqlite3_changes64(db_);
+}
+
+bool SqliteConnection::engineInTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
 }
 
 void SqliteConnection::execScript(const QString& sql) {

@@ -25,6 +25,7 @@ public:
     void setTimeoutSeconds(int seconds) override;
     Rows queryNative(const QString& sql, const Params& params) override;
     qint64 execNative(const QString& sql, const Params& params) override;
+    bool engineInTransaction() const override;
 
     // Runs several statements separated by ';' (schema scripts); no parameters.
     void execScript(const QString& sql);

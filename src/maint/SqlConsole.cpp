@@ -1,6 +1,7 @@
 #include "maint/SqlConsole.h"
 
 #include "app/Text.h"
+#include "db/Dialect.h"
 #include "db/Error.h"
 
 namespace maint {
@@ -11,6 +12,8 @@ constexpr int timeoutSeconds = 15;
 
 const QString roleRefused = QStringLiteral("身份Err！");
 const QString passwordRefused = QStringLiteral("权力不足！");
+// The engine would run the first statement only and report it as the whole text.
+const QString severalRefused = QStringLiteral("一次只能执行一条命令，请删去第二条命令后再执行。");
 
 bool isAuthor(const app::CurrentUserRecord& user) {
     return user.UserId == QStringLiteral("Zur");
@@ -48,18 +51,6 @@ qint64 writeSelectedRows(db::Connection& connection, const FieldTarget& target,
                                QStringLiteral(" In (Select ") + rowKey + QStringLiteral(" From ") +
                                target.table + u' ' + target.condition + u')',
                            {value});
-}
-
-// SQLite reports the rows of the last changing statement even after one that changed
-// nothing (a SELECT, a CREATE); the change counter of the connection tells them apart.
-qint64 runStatement(db::Connection& connection, const QString& statement) {
-    if (connection.backend() != db::Backend::Sqlite) {
-        return connection.exec(statement);
-    }
-    const QString counter = QStringLiteral("Select total_changes()");
-    const qint64 before = connection.scalar(counter).toLongLong();
-    connection.exec(statement);
-    return connection.scalar(counter).toLongLong() - before;
 }
 
 }  // namespace
@@ -118,12 +109,16 @@ std::optional<QString> ConsoleExecute(Context& ctx, const QString& connectionTex
     if (auto refused = refusal(ctx, typedPassword)) {
         return refused;
     }
+    if (db::holdsSeveralStatements(statement)) {
+        return severalRefused;
+    }
     if (!confirmed(ctx)) {
         return std::nullopt;
     }
     try {
         const db::ConnectionPtr connection = openConsole(ctx, connectionText);
-        const qint64 affected = runStatement(*connection, statement);
+        // The rows the statement itself changed, not those its triggers changed.
+        const qint64 affected = connection->exec(statement);
         return QStringLiteral("顺利完成该操作命令。影响了 %1 行数据！").arg(affected);
     } catch (const db::Error&) {
         return QString();

@@ -45,7 +45,9 @@ std::optional<QString> ConsoleWrite(Context& ctx, const QString& connectionText,
                                     const QString& typedPassword, const FieldTarget& target,
                                     const QString& value);
 
-// Runs `statement` as it stands; results as for ConsoleWrite.
+// Runs `statement` as it stands; results as for ConsoleWrite. A text that holds a second
+// statement is refused in the line before anything is asked or run, as the engine would run
+// only the first. The line counts the rows the statement itself changed, not its triggers'.
 std::optional<QString> ConsoleExecute(Context& ctx, const QString& connectionText,
                                       const QString& typedPassword, const QString& statement);
 

@@ -1,6 +1,7 @@
 // One suite for both engines: whatever a Part does through db::Connection must behave the
 // same on the local database and on the server.
 
+#include "db/ConnectionPool.h"
 #include "db/Error.h"
 #include "db/PostgresConnection.h"
 #include "db/SqliteConnection.h"
@@ -221,6 +222,33 @@ TYPED_TEST(BackendSuite, BadStatementThrowsAndLeavesTheConnectionUsable) {
     EXPECT_TRUE(this->c().isUsable());
     EXPECT_EQ(this->rowCount(), 2);
     EXPECT_EQ(this->c().scalar(this->sql("Select n From {t} Where id = ?"), {2}).toInt(), 1);
+}
+
+// A BEGIN typed into the SQL console opens a transaction that begin() knows nothing of; the
+// pool must not hand that connection out again, or the program's later writes on it would
+// never be committed.
+TYPED_TEST(BackendSuite, PoolRollsBackAndDropsAConnectionLeftInATypedTransaction) {
+    int made = 0;
+    db::ConnectionPool pool([&made](const QString&) {
+        ++made;
+        return TypeParam::open();
+    });
+    const QString key = QStringLiteral("x");
+    { auto plain = pool.acquire(key); }
+    {
+        auto typed = pool.acquire(key);
+        EXPECT_FALSE(typed->engineInTransaction());
+        typed->exec(QStringLiteral("BEGIN"));
+        EXPECT_TRUE(typed->engineInTransaction());
+        EXPECT_FALSE(typed->inTransaction());
+    }
+    auto next = pool.acquire(key);
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(next->engineInTransaction());
+    next->begin();
+    EXPECT_TRUE(next->engineInTransaction());
+    next->commit();
+    EXPECT_FALSE(next->engineInTransaction());
 }
 
 TEST(SqliteBackendOnly, HasNoStoredFunctions) {

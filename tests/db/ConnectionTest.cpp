@@ -78,6 +78,17 @@ TEST(SqliteConnection, ExistingOnlyNeverCreatesAFile) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST(SqliteConnection, ExecCountsTheStatementsRowsNotItsTriggers) {
+    auto c = memory();
+    c->execScript(QStringLiteral(
+        "CREATE TABLE log (k TEXT); CREATE TRIGGER t_log AFTER INSERT ON t BEGIN "
+        "INSERT INTO log VALUES (new.k); INSERT INTO log VALUES (new.k); END;"));
+    EXPECT_EQ(c->exec(QStringLiteral("INSERT INTO t (k) VALUES ('a'), ('b')")), 2);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM log")).toInt(), 4);
+    EXPECT_EQ(c->exec(QStringLiteral("SELECT k FROM t")), 0);
+    EXPECT_EQ(c->exec(QStringLiteral("UPDATE t SET n = 1")), 2);
+}
+
 TEST(ConnectionPool, ReusesIdleConnections) {
     int made = 0;
     db::ConnectionPool pool([&made](const QString&) {
@@ -105,6 +116,31 @@ TEST(ConnectionPool, DropsAConnectionLeftInATransaction) {
     auto b = pool.acquire(QStringLiteral("x"));
     EXPECT_EQ(made, 2);
     EXPECT_FALSE(b->inTransaction());
+}
+
+// A BEGIN typed into the SQL console: what it wrote is rolled back, the connection is not
+// handed out again, and the program's next write on the pool is committed.
+TEST(ConnectionPool, RollsBackAndDropsAConnectionLeftInATypedBegin) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pool.mdb"));
+    int made = 0;
+    db::ConnectionPool pool([&made](const QString& file) {
+        ++made;
+        return std::make_unique<db::SqliteConnection>(file, db::SqliteConnection::OpenMode::Create);
+    });
+    pool.acquire(path)->exec(QStringLiteral("CREATE TABLE t (k TEXT)"));
+    {
+        auto console = pool.acquire(path);
+        console->exec(QStringLiteral("BEGIN"));
+        console->exec(QStringLiteral("INSERT INTO t VALUES ('typed')"));
+    }
+    pool.acquire(path)->exec(QStringLiteral("INSERT INTO t VALUES ('program')"));
+    EXPECT_EQ(made, 2);
+
+    db::SqliteConnection other(path, db::SqliteConnection::OpenMode::ExistingOnly);
+    const db::Rows rows = other.query(QStringLiteral("SELECT k FROM t"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.text(0, QStringLiteral("k")), QStringLiteral("program"));
 }
 
 TEST(LocalDatabase, PasswordIsCheckedAgainstTheStoredHash) {

@@ -1,5 +1,6 @@
 #include "maint/FrmZurSQL.h"
 
+#include "db/SqliteConnection.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
@@ -226,6 +227,69 @@ TEST_F(FrmZurSQLTest, ExecuteReportsTheRowsTheStatementChanged) {
     w->execute();
     EXPECT_EQ(resultLine(*w), QString());
     EXPECT_EQ(env.dialogs.texts_shown(), QStringList{kConfirm});
+}
+
+// The engine would run only the first statement and report it as the whole text: a second
+// statement is refused before anything is asked or run.
+TEST_F(FrmZurSQLTest, TextWithASecondStatementIsRefusedAndRunsNothing) {
+    const QString before = allMottos();
+    const QString refused = u8("一次只能执行一条命令，请删去第二条命令后再执行。");
+    const auto w = open();
+    typePassword(*w, u8("Pkd418"));
+    for (const char* sql : {"Delete From 格言表 Where ( 编号 > 50 ); Delete From 格言表",
+                            "Delete From 格言表 Where ( 编号 > 50 );\n-- 再删\nDelete From 格言表;",
+                            "BEGIN; Delete From 格言表"}) {
+        SCOPED_TRACE(sql);
+        env.dialogs.shown.clear();
+        typeStatement(*w, sql);
+        w->execute();
+        EXPECT_EQ(resultLine(*w), refused);
+        EXPECT_TRUE(env.dialogs.shown.isEmpty());
+        EXPECT_EQ(allMottos(), before);
+    }
+
+    // One statement with its ';' and a comment after it, or a ';' inside a literal, runs.
+    typeStatement(*w, "Delete From 格言表 Where ( 编号 > 50 Or 格言 = 'a;b' ); -- 删去后十条");
+    w->execute();
+    EXPECT_EQ(resultLine(*w), u8("顺利完成该操作命令。影响了 10 行数据！"));
+    EXPECT_EQ(env.scalar(u8("Select Count(*) From 格言表")).toInt(), 50);
+}
+
+// A trigger's rows are not the statement's: the line counts the deleted mottos only. A
+// trigger's body holds ';' of its own and is still one statement.
+TEST_F(FrmZurSQLTest, ExecuteCountsTheStatementsRowsNotItsTriggers) {
+    env.exec(u8("Create Table 删除记录 (编号 Integer)"));
+    const auto w = open();
+    typePassword(*w, u8("Pkd418"));
+    typeStatement(*w, "Create Trigger 记下删除 After Delete On 格言表 Begin "
+                      "Insert Into 删除记录 Values (old.编号); Insert Into 删除记录 Values "
+                      "(-old.编号); End;");
+    w->execute();
+    EXPECT_EQ(resultLine(*w), u8("顺利完成该操作命令。影响了 0 行数据！"));
+
+    typeStatement(*w, "Delete From 格言表 Where ( 编号 > 50 )");
+    w->execute();
+    EXPECT_EQ(resultLine(*w), u8("顺利完成该操作命令。影响了 10 行数据！"));
+    EXPECT_EQ(env.scalar(u8("Select Count(*) From 删除记录")).toInt(), 20);
+}
+
+// A typed BEGIN must not leave the pooled connection in a transaction that swallows the
+// program's later writes: they reach the file, as another connection sees.
+TEST_F(FrmZurSQLTest, TypedBeginLeavesNoTransactionBehind) {
+    const auto w = open();
+    typePassword(*w, u8("Pkd418"));
+    typeStatement(*w, "BEGIN");
+    w->execute();
+    EXPECT_EQ(resultLine(*w), u8("顺利完成该操作命令。影响了 0 行数据！"));
+    typeStatement(*w, "Delete From 格言表 Where ( 编号 > 50 )");
+    w->execute();
+    EXPECT_EQ(resultLine(*w), u8("顺利完成该操作命令。影响了 10 行数据！"));
+    env.exec(u8("Delete From 格言表 Where ( 编号 <= 5 )"));
+
+    EXPECT_FALSE(env.db()->engineInTransaction());
+    db::SqliteConnection other(env.path(u8("Marnel.mdb")),
+                               db::SqliteConnection::OpenMode::ExistingOnly);
+    EXPECT_EQ(other.scalar(u8("Select Count(*) From 格言表")).toInt(), 45);
 }
 
 TEST_F(FrmZurSQLTest, ReadShowsTheFieldOfTheFirstSelectedRow) {
