@@ -277,7 +277,9 @@ bool AddQuestion(Context& ctx, EditSet& set, bool editing) {
     }
     const QString key = records::ObtainQuestionKey(ctx, paperId);
     if (!text::isSet(key)) {
-        ctx.dialogs.message(QStringLiteral("在一套试卷中，最多可发表9999道试题！"));
+        // Every key tried was taken (a full paper has had its own message on the way).
+        ctx.dialogs.message(
+            QStringLiteral("暂时找不到空闲的试题编号，试题没有添加。请稍等片刻后再试一次！"));
         return false;
     }
     const bool hasQuestions = set.recordCount() > 0;
