@@ -1,5 +1,6 @@
 #include "practice/PracticeBuild.h"
 
+#include "app/DatabaseMessage.h"
 #include "app/Text.h"
 #include "db/Error.h"
 #include "db/Rows.h"
@@ -125,8 +126,11 @@ public:
 
     bool run() {
         long inRange = 0;
-        if (!guarded([&] { inRange = study::RefreshRandomKeysOn(c_, study::WhereClause(ctx_)); }) ||
-            inRange < 1) {
+        if (!guarded([&] { inRange = study::RefreshRandomKeysOn(c_, study::WhereClause(ctx_)); })) {
+            // The database failed, not the range.
+            return fail(app::unusableDatabaseMessage(ctx_));
+        }
+        if (inRange < 1) {
             return fail(QStringLiteral("设定的学习范围中，无试题。请重新设置！"));
         }
         app::BusyPointer busy(ctx_.dialogs);
@@ -278,7 +282,7 @@ bool BuildPracticeTest(Context& ctx, const PracticePlan& plan) {
             connection = openTimed(ctx);
             transaction.emplace(*connection);
         })) {
-        ctx.dialogs.message(QStringLiteral("设定的学习范围中，无试题。请重新设置！"));
+        ctx.dialogs.message(app::unusableDatabaseMessage(ctx));
         return false;
     }
     const bool ready = Generation(ctx, *connection, *transaction, plan).run();

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "app/AppInfo.h"
+#include "app/DatabaseMessage.h"
 #include "records/UserState.h"
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
@@ -21,30 +22,6 @@ namespace {
 
 QString alreadyRunningMessage() {
     return QStringLiteral("Lanvik系列软件已经运行！\n\n不要同时运行此程序的多个副本！");
-}
-
-QString brokenDatabaseMessage(const QString& path) {
-    return QStringLiteral("程序目录下的数据库文件已损坏或缺少安装环境?\n请检查《") + path +
-           QStringLiteral("》文件，或重新安装此软件！");
-}
-
-QString wrongPasswordMessage(const QString& path) {
-    return QStringLiteral("数据库密码不正确，无法打开《") + path +
-           QStringLiteral("》！\n请检查设置中的数据库密码。");
-}
-
-// Whether the file opens but refuses our password (as opposed to being missing or damaged).
-bool refusesPassword(Context& ctx) {
-    if (!QFileInfo(ctx.state.DatabasePath).isFile()) {
-        return false;
-    }
-    try {
-        db::SqliteConnection connection(ctx.state.DatabasePath,
-                                        db::SqliteConnection::OpenMode::ExistingOnly);
-        return !db::local::passwordMatches(connection, ctx.state.DatabasePassword);
-    } catch (const db::Error&) {
-        return false;
-    }
 }
 
 void countStart(Context& ctx) {
@@ -148,8 +125,7 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
     LoadUser(ctx, standaloneUser());
     countStart(ctx);
     if (!LoadVersionInfo(ctx)) {
-        ctx.dialogs.message(refusesPassword(ctx) ? wrongPasswordMessage(ctx.state.DatabasePath)
-                                                 : brokenDatabaseMessage(ctx.state.DatabasePath));
+        ctx.dialogs.message(unusableDatabaseMessage(ctx));
         return StartResult::DatabaseUnusable;
     }
     ctx.state.ProgramVersion = programVersionNumber(versionMajor, versionMinor, versionRevision);
