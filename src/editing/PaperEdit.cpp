@@ -3,6 +3,7 @@
 #include "app/Text.h"
 #include "records/UserState.h"
 #include "db/Error.h"
+#include "editing/NumberBoxes.h"
 #include "records/RecordAccess.h"
 #include "records/RecordIds.h"
 
@@ -141,7 +142,10 @@ bool AddPaper(Context& ctx, EditSet& set) {
 bool SavePaper(Context& ctx, EditSet& set, Record& row) {
     const Record stored = set.current();
     if (!mayChangePaper(ctx, stored.value(QStringLiteral("用户号")), refusedChange()) ||
-        !paperChecks(ctx, row)) {
+        !paperChecks(ctx, row) ||
+        !CheckWholeNumberBoxes(ctx, row,
+                               {{QStringLiteral("排序"), QStringLiteral("顺序号")},
+                                {QStringLiteral("下载数"), QStringLiteral("下载数")}})) {
         return false;
     }
     Record next = row;

@@ -2,6 +2,7 @@
 
 #include "app/Text.h"
 #include "db/Error.h"
+#include "editing/NumberBoxes.h"
 #include "records/RecordAccess.h"
 #include "records/RecordIds.h"
 #include "question/AnswerCheck.h"
@@ -332,7 +333,11 @@ bool MayChangeQuestion(Context& ctx, const QString& owner) {
 
 bool SaveQuestion(Context& ctx, EditSet& set, Record& row) {
     const Record stored = set.current();
-    if (!saveAllowed(ctx, row, stored.value(QStringLiteral("用户号")))) {
+    if (!saveAllowed(ctx, row, stored.value(QStringLiteral("用户号"))) ||
+        !CheckWholeNumberBoxes(ctx, row,
+                               {{QStringLiteral("排序"), QStringLiteral("顺序号")},
+                                {QStringLiteral("下载数"), QStringLiteral("下载数")},
+                                {QStringLiteral("答题秒数"), QStringLiteral("答题秒数")}})) {
         return false;
     }
     Record next = row;

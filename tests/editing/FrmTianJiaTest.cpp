@@ -90,10 +90,10 @@ TEST_F(FrmTianJiaTest, SaveClampsNumbersAndNormalisesAnswers) {
         int storedOrder, storedSeconds, storedDownloads;
         const char* storedAnswer;
     } cases[] = {
-        {"2", "-4", "3", "x", " c ", 0, 5, 0, "C"},
+        {"2", "-4", "3", "", " c ", 0, 5, 0, "C"},
         {"9", "1234567", "500", "１２", "bd", 999999, 210, 12, "BD"},
         {"14", "35", "６０", "7", "1, 2", 35, 60, 7, "12"},
-        {"15", "10", "90 秒", "0", "１２ ａ", 10, 90, 0, "12ａ"},
+        {"15", "10", " 90 ", "0", "１２ ａ", 10, 90, 0, "12ａ"},
     };
     auto w = open();
     const QString key = questionKey(paper, 1);
