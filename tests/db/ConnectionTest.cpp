@@ -80,9 +80,9 @@ TEST(SqliteConnection, ExistingOnlyNeverCreatesAFile) {
 
 TEST(SqliteConnection, ExecCountsTheStatementsRowsNotItsTriggers) {
     auto c = memory();
-    c->execScript(QStringLiteral(
-        "CREATE TABLE log (k TEXT); CREATE TRIGGER t_log AFTER INSERT ON t BEGIN "
-        "INSERT INTO log VALUES (new.k); INSERT INTO log VALUES (new.k); END;"));
+    c->execScript(
+        QStringLiteral("CREATE TABLE log (k TEXT); CREATE TRIGGER t_log AFTER INSERT ON t BEGIN "
+                       "INSERT INTO log VALUES (new.k); INSERT INTO log VALUES (new.k); END;"));
     EXPECT_EQ(c->exec(QStringLiteral("INSERT INTO t (k) VALUES ('a'), ('b')")), 2);
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM log")).toInt(), 4);
     EXPECT_EQ(c->exec(QStringLiteral("SELECT k FROM t")), 0);

@@ -20,11 +20,10 @@ TEST(IsWholeNumberText, OnlyWholeNumbersPass) {
         const char* text;
         bool whole;
     } cases[] = {
-        {"0", true},      {"35", true},     {"-4", true},      {"+7", true},
-        {" 90 ", true},   {"１２", true},   {"1,000", true},   {"", true},
-        {"10-20", false}, {"12 道", false}, {"90 秒", false},  {"约 45", false},
-        {"1.5", false},   {"x", false},     {"1e3", false},    {"-", false},
-        {"--4", false},   {"4-", false},    {"０x", false},    {"10～20", false},
+        {"0", true},      {"35", true},     {"-4", true},   {"+7", true},     {" 90 ", true},
+        {"１２", true},   {"1,000", true},  {"", true},     {"10-20", false}, {"12 道", false},
+        {"90 秒", false}, {"约 45", false}, {"1.5", false}, {"x", false},     {"1e3", false},
+        {"-", false},     {"--4", false},   {"4-", false},  {"０x", false},   {"10～20", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(editing::IsWholeNumberText(u8(c.text)), c.whole) << c.text;

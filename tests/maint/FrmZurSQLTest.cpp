@@ -261,9 +261,10 @@ TEST_F(FrmZurSQLTest, ExecuteCountsTheStatementsRowsNotItsTriggers) {
     env.exec(u8("Create Table 删除记录 (编号 Integer)"));
     const auto w = open();
     typePassword(*w, u8("Pkd418"));
-    typeStatement(*w, "Create Trigger 记下删除 After Delete On 格言表 Begin "
-                      "Insert Into 删除记录 Values (old.编号); Insert Into 删除记录 Values "
-                      "(-old.编号); End;");
+    typeStatement(*w,
+                  "Create Trigger 记下删除 After Delete On 格言表 Begin "
+                  "Insert Into 删除记录 Values (old.编号); Insert Into 删除记录 Values "
+                  "(-old.编号); End;");
     w->execute();
     EXPECT_EQ(resultLine(*w), u8("顺利完成该操作命令。影响了 0 行数据！"));
 

@@ -29,7 +29,8 @@ TEST_F(NewTestDatabaseErrorTest, ADatabaseThatCannotBeOpenedSaysSo) {
     } cases[] = {
         {"missing file",
          [](app::Context& ctx) {
-             ASSERT_TRUE(QFile::rename(ctx.state.DatabasePath, ctx.state.DatabasePath + u8(".gone")));
+             ASSERT_TRUE(
+                 QFile::rename(ctx.state.DatabasePath, ctx.state.DatabasePath + u8(".gone")));
          },
          "程序目录下的数据库文件已损坏或缺少安装环境?\n请检查《"},
         {"wrong password",
@@ -61,8 +62,9 @@ TEST_F(NewTestDatabaseErrorTest, ADatabaseThatCannotBeOpenedSaysSo) {
 // button gives the database's message, and the settings window stays.
 TEST_F(NewTestDatabaseErrorTest, TheNewTestButtonGivesTheDatabasesMessage) {
     ASSERT_TRUE(build({3, 0, 0, 0}));
-    env.exec(u8("Create Trigger refuse_keys Before Update Of 随机数 On 总题库 Begin "
-                "Select Raise(Abort, 'refused'); End"));
+    env.exec(
+        u8("Create Trigger refuse_keys Before Update Of 随机数 On 总题库 Begin "
+           "Select Raise(Abort, 'refused'); End"));
     env.ctx.state.EditMode.clear();
     practice::FrmSetKS settings(env.ctx);
     settings.show();
