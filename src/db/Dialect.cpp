@@ -400,44 +400,31 @@ bool holdsSeveralStatements(const QString& sql) {
     bool trigger = false;
     QStringList firstWords;
     QString lastWord;
-    int i = 0;
-    while (i < sql.size()) {
-        if (const int skip = opaqueEnd(sql, i); skip > i) {
-            // After the end only comments may follow.
-            if (ended && commentEnd(sql, i) == i) {
-                return true;
-            }
-            i = skip;
+    for (SqlScanner scan(sql); !scan.atEnd();) {
+        const SqlToken token = scan.next();
+        if (!token.isCode()) {
             continue;
         }
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == u';') {
+        const QString text = sql.mid(token.start, token.end - token.start);
+        if (token.kind == SqlToken::Kind::Symbol && text == QLatin1String(";")) {
             if (!trigger || lastWord.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) {
                 ended = true;
             }
             lastWord.clear();
-            ++i;
             continue;
         }
         if (ended) {
             return true;
         }
-        if (isWordChar(c)) {
-            const int end = wordEnd(sql, i);
-            lastWord = sql.mid(i, end - i);
-            if (firstWords.size() < 3) {
-                firstWords << lastWord.toUpper();
-                trigger = startsTrigger(firstWords);
-            }
-            i = end;
+        if (token.kind != SqlToken::Kind::Word) {
+            lastWord.clear();
             continue;
         }
-        lastWord.clear();
-        ++i;
+        lastWord = text;
+        if (firstWords.size() < 3) {
+            firstWords << lastWord.toUpper();
+            trigger = startsTrigger(firstWords);
+        }
     }
     return false;
 }
