@@ -27,30 +27,4 @@ QString listTableName(ListKind kind) {
     return {};
 }
 
-std::array<float, 16> defaultTypeScores() {
-    std::array<float, 16> scores{};
-    scores[0] = 0.5f;
-    for (int i = 1; i <= 7; ++i) {
-        scores[static_cast<size_t>(i)] = 1.0f;
-    }
-    for (int i = 8; i <= 14; ++i) {
-        scores[static_cast<size_t>(i)] = 2.0f;
-    }
-    scores[15] = 5.0f;
-    return scores;
-}
-
-int defaultTypeSeconds(int typeCode) {
-    if (typeCode == 0) {
-        return 120;
-    }
-    if (typeCode >= 1 && typeCode <= 7) {
-        return 60;
-    }
-    if (typeCode == 15) {
-        return 180;
-    }
-    return 90;
-}
-
 }  // namespace app

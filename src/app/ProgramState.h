@@ -124,6 +124,8 @@ struct ProgramState {
     CurrentPaperRecord CurrentPaper;
     VersionInfoRecord VersionInfo;
     std::array<ListTable, listKindCount> Lists;
+    // Points per question-type code (性质 0..15); start-up fills in the question model's
+    // defaults (question::DefaultTypePoints).
     std::array<float, 16> TypeScores{};
     PaperListRecord PaperList;
 
@@ -143,11 +145,5 @@ struct ProgramState {
     ListTable& list(ListKind kind) { return Lists[static_cast<size_t>(kind)]; }
     const ListTable& list(ListKind kind) const { return Lists[static_cast<size_t>(kind)]; }
 };
-
-// Default points per question-type code: 0 -> 0.5; 1..7 -> 1; 8..14 -> 2; 15 -> 5.
-std::array<float, 16> defaultTypeScores();
-
-// Default answering seconds of a question-type code.
-int defaultTypeSeconds(int typeCode);
 
 }  // namespace app

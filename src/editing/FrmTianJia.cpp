@@ -7,6 +7,7 @@
 #include "editing/QuestionEdit.h"
 #include "question/AnswerCheck.h"
 #include "question/RichTextModel.h"
+#include "question/QuestionType.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 #include "ui/RichTextBox.h"
@@ -443,7 +444,7 @@ void FrmTianJia::showTypeDefaults(bool newRow) {
 }
 
 void FrmTianJia::fillAnswerChoices() {
-    const int type = study::TypeCode(form_.code(QStringLiteral("性质"))->code());
+    const int type = question::TypeCode(form_.code(QStringLiteral("性质"))->code());
     const AnswerChoices choices = FillAnswerChoices(type, answer_->text());
     answerChoices_->clear();
     answerChoices_->addItems(choices.choices);

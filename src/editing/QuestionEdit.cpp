@@ -7,6 +7,7 @@
 #include "records/RecordIds.h"
 #include "question/AnswerCheck.h"
 #include "question/RichTextModel.h"
+#include "question/QuestionType.h"
 
 #include <algorithm>
 
@@ -108,7 +109,7 @@ void normalise(const Context& ctx, Record& row) {
     row.insert(QStringLiteral("答题秒数"),
                QString::number(NormaliseNumber(row.value(QStringLiteral("答题秒数")), 5, 210)));
     row.insert(QStringLiteral("问TXT"), QuestionPlainText(row));
-    const int type = study::TypeCode(row.value(QStringLiteral("性质")));
+    const int type = question::TypeCode(row.value(QStringLiteral("性质")));
     row.insert(QStringLiteral("答案"), NormaliseAnswer(type, row.value(QStringLiteral("答案"))));
     row.insert(QStringLiteral("修改日期"), today(ctx));
 }
@@ -204,7 +205,7 @@ AnswerChoices FillAnswerChoices(int type, const QString& answer) {
 }
 
 void ApplyTypeDefaults(Record& row, bool newRow) {
-    const int type = study::TypeCode(row.value(QStringLiteral("性质")));
+    const int type = question::TypeCode(row.value(QStringLiteral("性质")));
     if (type == 0) {
         for (int i = 0; i < 4; ++i) {
             row.insert(optionColumns().at(i), QString());
@@ -251,7 +252,7 @@ Record NewQuestionDefaults(const Context& ctx, const QString& key, long recordNu
                richtext::fromPlainText(QStringLiteral(" 新试题 -- 请从.Txt文件复制试题内容！")));
     row.insert(QStringLiteral("答题秒数"), QStringLiteral("90"));
     // The type's points, so that a new question counts in a test as its type does.
-    const int type = study::TypeCode(paper.Type);
+    const int type = question::TypeCode(paper.Type);
     const auto& scores = ctx.state.TypeScores;
     const float points = type >= 0 && type < static_cast<int>(scores.size())
                              ? scores[static_cast<size_t>(type)]

@@ -126,8 +126,4 @@ long MottoNumberAt(const QDateTime& at) {
     return at.toString(QStringLiteral("yyyyMMddhhmm")).mid(10, 2).toLong() + 1;
 }
 
-int TypeCode(const QString& stored) {
-    return static_cast<int>(text::leadingNumber(stored));
-}
-
 }  // namespace study

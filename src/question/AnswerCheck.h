@@ -55,7 +55,4 @@ QString CountdownText(double seconds);
 // The motto of the minute: minute 0 shows motto 1, minute 59 motto 60.
 long MottoNumberAt(const QDateTime& at);
 
-// Type codes read from 性质; a text without a number reads as 0.
-int TypeCode(const QString& stored);
-
 }  // namespace study

@@ -1,7 +1,7 @@
 #include "question/ExamItem.h"
 
 #include "app/Text.h"
-#include "question/AnswerCheck.h"
+#include "question/QuestionType.h"
 
 namespace practice {
 
@@ -107,7 +107,7 @@ ExamItem readItem(const RowReader& r, int row) {
     item.gold = r.real(row, Gold);
     item.right = static_cast<long>(r.integer(row, Right));
     item.attempts = static_cast<long>(r.integer(row, Attempts));
-    item.type = study::TypeCode(item.typeCode);
+    item.type = question::TypeCode(item.typeCode);
     return item;
 }
 

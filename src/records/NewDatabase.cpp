@@ -1,10 +1,10 @@
 #include "records/NewDatabase.h"
 
-#include "app/ProgramState.h"
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
 #include "question/RichTextModel.h"
+#include "question/QuestionType.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,8 +68,8 @@ void insertQuestion(Connection& c, const QJsonObject& paper, const QJsonObject& 
          field(q, "答案"),
          pictureType(picture1),
          pictureType(picture2),
-         app::defaultTypeSeconds(code),
-         app::defaultTypeScores().at(static_cast<size_t>(qBound(0, code, 15))),
+         question::DefaultTypeSeconds(code),
+         question::DefaultTypePoints().at(static_cast<size_t>(qBound(0, code, question::kLastType))),
          number / 1000.0,
          richtext::toPlainText(field(q, "问题")),
          field(q, "问题"),

@@ -6,6 +6,7 @@
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "records/NewDatabase.h"
+#include "question/QuestionType.h"
 #include "records/RecordAccess.h"
 #include "db/SqliteConnection.h"
 #include "remote/RemoteConnection.h"
@@ -81,7 +82,7 @@ void resetProgramState(Context& ctx) {
     ProgramState& s = ctx.state;
     remote::ResetRemoteState(ctx);
     s.StartDate = s.ServerNow.date();
-    s.TypeScores = defaultTypeScores();
+    s.TypeScores = question::DefaultTypePoints();
     ResetUserDefaults(ctx);
 }
 

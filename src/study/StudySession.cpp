@@ -1,5 +1,6 @@
 #include "study/StudySession.h"
 
+#include "question/QuestionType.h"
 #include "records/RecordAccess.h"
 
 namespace study {
@@ -31,7 +32,7 @@ void StudySession::load() {
     question_.owner = text("用户号");
     question_.paperId = text("试卷号");
     question_.typeText = text("性质");
-    question_.type = TypeCode(question_.typeText);
+    question_.type = question::TypeCode(question_.typeText);
     question_.question = text("问题");
     for (int i = 0; i < kOptionCount; ++i) {
         question_.options[static_cast<size_t>(i)] = text(kOptionColumns[i]);

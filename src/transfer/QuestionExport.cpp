@@ -5,6 +5,7 @@
 #include "db/Error.h"
 #include "records/RecordAccess.h"
 #include "db/Sql.h"
+#include "question/QuestionType.h"
 #include "records/StudySet.h"
 #include "question/RichTextModel.h"
 #include "question/RtfReader.h"
@@ -272,7 +273,7 @@ bool LoadExportQuestion(db::Connection& connection, const QString& number,
         if (rows.isEmpty()) {
             return false;
         }
-        question.type = static_cast<int>(text::leadingNumber(rows.text(0, QStringLiteral("性质"))));
+        question.type = question::TypeCode(rows.text(0, QStringLiteral("性质")));
         question.question = rows.text(0, QStringLiteral("问题"));
         const QString optionColumns[5] = {QStringLiteral("选A"), QStringLiteral("选B"),
                                           QStringLiteral("选C"), QStringLiteral("选D"),

@@ -8,6 +8,7 @@
 #include "records/RecordIds.h"
 #include "db/Sql.h"
 #include "question/RichTextModel.h"
+#include "question/QuestionType.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -219,12 +220,11 @@ QString insertSql() {
 }
 
 float typePoints(const Context& ctx, int type) {
-    constexpr int lastType = 15;
-    if (type < 0 || type > lastType) {
+    if (!question::IsKnownType(type)) {
         return 0;
     }
     const float points = ctx.state.TypeScores.at(static_cast<size_t>(type));
-    return points > 0 ? points : app::defaultTypeScores().at(static_cast<size_t>(type));
+    return points > 0 ? points : question::DefaultTypePoints().at(static_cast<size_t>(type));
 }
 
 // What every question of one run shares: the writer, the date and the paper's codes.
@@ -268,7 +268,7 @@ void saveQuestion(Context& ctx, db::Connection& connection, const QString& inser
                                    richtext::fromPlainText(q.options[4]),
                                    text::trimSpaces(q.answer),
                                    richtext::fromPlainText(q.explanation),
-                                   app::defaultTypeSeconds(q.type),
+                                   question::DefaultTypeSeconds(q.type),
                                    typePoints(ctx, q.type),
                                    static_cast<qlonglong>(q.pageReference)});
 }
