@@ -5,8 +5,8 @@
 #include "editing/NumberBoxes.h"
 #include "records/RecordAccess.h"
 #include "records/RecordIds.h"
-#include "question/AnswerCheck.h"
 #include "question/RichTextModel.h"
+#include "question/Answer.h"
 #include "question/QuestionType.h"
 
 #include <algorithm>
@@ -110,7 +110,9 @@ void normalise(const Context& ctx, Record& row) {
                QString::number(NormaliseNumber(row.value(QStringLiteral("答题秒数")), 5, 210)));
     row.insert(QStringLiteral("问TXT"), QuestionPlainText(row));
     const int type = question::TypeCode(row.value(QStringLiteral("性质")));
-    row.insert(QStringLiteral("答案"), NormaliseAnswer(type, row.value(QStringLiteral("答案"))));
+    row.insert(QStringLiteral("答案"),
+               question::NormaliseAnswer(row.value(QStringLiteral("答案")),
+                                         question::EditorAnswerRules(type)));
     row.insert(QStringLiteral("修改日期"), today(ctx));
 }
 
@@ -293,7 +295,7 @@ bool AddQuestion(Context& ctx, EditSet& set, bool editing) {
 
 long NormaliseNumber(const QString& value, long low, long high) {
     QString numeric;
-    for (const QChar c : study::NormalizeAnswerDigits(value)) {
+    for (const QChar c : question::NormaliseAnswer(value, question::kEditorTyped)) {
         if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.') {
             numeric += c;
         }
@@ -303,13 +305,6 @@ long NormaliseNumber(const QString& value, long low, long high) {
     const double clamped =
         std::clamp(ok ? number : 0.0, static_cast<double>(low), static_cast<double>(high));
     return static_cast<long>(std::llround(clamped));
-}
-
-QString NormaliseAnswer(int type, const QString& answer) {
-    if (type == 14 || type == 15) {
-        return study::NormalizeAnswerDigits(answer);
-    }
-    return text::trimSpaces(answer).toUpper();
 }
 
 QString QuestionPlainText(const Record& row) {

@@ -49,8 +49,6 @@ bool AddQuestion(Context& ctx, EditSet& set, bool editing);
 
 // The number in a box, read as the editor reads numbers, kept inside low..high.
 long NormaliseNumber(const QString& text, long low, long high);
-// The answer as it is stored: typed answers without blanks and commas, letters upper case.
-QString NormaliseAnswer(int type, const QString& answer);
 // 问TXT: the plain texts of question, options and explanation without blanks, at most 250.
 QString QuestionPlainText(const Record& row);
 

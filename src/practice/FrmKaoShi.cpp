@@ -5,7 +5,7 @@
 #include "db/Error.h"
 #include "records/RecordAccess.h"
 #include "practice/PracticeBuild.h"
-#include "question/Scoring.h"
+#include "question/Answer.h"
 #include "app/MainRoles.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
@@ -266,8 +266,9 @@ void FrmKaoShi::paintItems() {
     for (int i = 1; i <= nav_.count(); ++i) {
         const ExamItem& it = session_->item(i);
         if (review) {
-            grid_->paint(i, IsRightAnswer(it.givenAnswer, it.answer) ? ui::ItemGrid::Right
-                                                                     : ui::ItemGrid::Wrong);
+            grid_->paint(i, question::IsRightAnswer(it.givenAnswer, it.answer)
+                                ? ui::ItemGrid::Right
+                                : ui::ItemGrid::Wrong);
             continue;
         }
         int colour = ui::ItemGrid::Plain;
@@ -359,8 +360,9 @@ void FrmKaoShi::Answer() {
         return;
     }
     const bool typed = it->type == 14 || it->type == 15;
-    const QString given =
-        typed ? NormaliseTextAnswer(panel_->typedText()) : panel_->markedLetters();
+    const QString given = typed
+                              ? question::NormaliseAnswer(panel_->typedText(), question::kTestTyped)
+                              : panel_->markedLetters();
     try {
         session_->answer(nav_.position(), given);
     } catch (const db::Error& e) {

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Rows.h"
+#include "app/Text.h"
 #include "practice/PracticeBuild.h"
 
 namespace practice {
@@ -27,8 +28,8 @@ QString PracticeSession::ItemSql() {
 
 AnswerScore PracticeSession::answer(int number, const QString& given) {
     ExamItem& it = items_[number - 1];
-    const AnswerScore score =
-        ScoreAnswer(it.type, given, it.answer, it.points, ctx_.state.CurrentUser.ScoreOption);
+    const AnswerScore score = question::ScoreAnswer(it.type, given, it.answer, it.points,
+                                                    ctx_.state.CurrentUser.ScoreOption);
     const QString now = db::dateTimeText(ctx_.clock.now());
     {
         const db::ConnectionPtr c = ctx_.openLocal();
@@ -65,6 +66,16 @@ PracticeSession::Totals PracticeSession::totals() const {
         t.score += static_cast<double>(it.scoreGot);
     }
     return t;
+}
+
+QString ResultText(double score, double total) {
+    if (total <= 0) {
+        total = 100;
+    }
+    return QStringLiteral("考试得分：【 ") + text::formatFixed(score, 2) +
+           QStringLiteral(" 分 】，总分：【 ") + text::formatFixed(total, 2) +
+           QStringLiteral(" 分 】。\n\n----> 百分制成绩为：【 ") +
+           text::formatFixed(score / total * 100, 2) + QStringLiteral(" 分 】。");
 }
 
 }  // namespace practice

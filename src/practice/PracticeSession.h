@@ -2,7 +2,7 @@
 
 #include "app/Context.h"
 #include "question/ExamItem.h"
-#include "question/Scoring.h"
+#include "question/Answer.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +13,10 @@
 namespace practice {
 
 using app::Context;
+using question::AnswerScore;
+
+// The result message of a test; a total of 0 or less counts as 100.
+QString ResultText(double score, double total);
 
 class PracticeSession {
 public:

@@ -5,6 +5,7 @@
 #include "app/MainRoles.h"
 #include "study/StudyLayout.h"
 #include "question/RichTextModel.h"
+#include "study/StudyView.h"
 #include "ui/HelpWindow.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
@@ -128,12 +129,12 @@ QWidget* FrmKuanPing::buildOptions() {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnStretch(2, 1);
-    for (int i = 0; i < kOptionCount; ++i) {
+    for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         letters_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i), letterAt(i) + u'.', box);
         letters_[k]->setCursor(Qt::PointingHandCursor);
-        marks_[k] =
-            makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"), RightMark(), box);
+        marks_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"),
+                              question::RightMark(), box);
         marks_[k]->setMinimumWidth(24);
         optionTexts_[k] =
             makeLabel(QStringLiteral("RichTextBox") + QString::number(i + 2), QString(), box);
@@ -149,7 +150,7 @@ QWidget* FrmKuanPing::buildOptions() {
     okErr_ = makeLabel(QStringLiteral("GifOkErr"), QString(), box);
     okErr_->setFixedSize(96, 96);
     okErr_->setScaledContents(true);
-    grid->addWidget(okErr_, 0, 3, kOptionCount, 1, Qt::AlignCenter);
+    grid->addWidget(okErr_, 0, 3, question::kMaxOptions, 1, Qt::AlignCenter);
     return box;
 }
 
@@ -258,7 +259,7 @@ void FrmKuanPing::ShowQuestion() {
     startCountdown();
     ctx_.dialogs.busy(false);
     // A typed answer wants the text box; every other question the next button.
-    if (q.type >= kFirstTypedType) {
+    if (!question::OffersOptions(q.type)) {
         typedAnswer_->setFocus();
     } else {
         cmdNext_->setFocus();
@@ -266,11 +267,11 @@ void FrmKuanPing::ShowQuestion() {
 }
 
 void FrmKuanPing::resetQuestionControls() {
-    for (int i = 0; i < kOptionCount; ++i) {
+    for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         optionTexts_[k]->setVisible(i < 2);
         letters_[k]->hide();
-        marks_[k]->setText(RightMark());
+        marks_[k]->setText(question::RightMark());
         marks_[k]->hide();
     }
     selected_ = {};
@@ -299,7 +300,7 @@ void FrmKuanPing::fillTexts(const StudyQuestion& q) {
 }
 
 void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
-    if (q.type >= kFirstTypedType) {
+    if (!question::OffersOptions(q.type)) {
         answerFrame_->setTitle(QStringLiteral(" 请在文本框中输入你的回答 "));
         typedAnswer_->show();
         answerFrame_->show();
@@ -309,7 +310,7 @@ void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
     }
     answerFrame_->setTitle(QStringLiteral(" 选择多个选项后，提交答案 "));
     typedAnswer_->hide();
-    for (int i = 0; i < kOptionCount; ++i) {
+    for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         bool shown = true;
         if (q.type == 1) {
@@ -402,7 +403,7 @@ void FrmKuanPing::ToggleCountdown() {
 // ---- answering -----------------------------------------------------------------------------
 
 void FrmKuanPing::ToggleOption(int index) {
-    if (index < 0 || index >= kOptionCount) {
+    if (index < 0 || index >= question::kMaxOptions) {
         return;
     }
     if (answered_) {
@@ -415,14 +416,14 @@ void FrmKuanPing::ToggleOption(int index) {
     const auto k = static_cast<size_t>(index);
     selected_[k] = !selected_[k];
     marks_[k]->setVisible(selected_[k]);
-    switch (ToggleRule(session_->question().type, SelectedCount(selected_))) {
-        case OptionAction::Check:
+    switch (question::ToggleRule(session_->question().type, question::SelectedCount(selected_))) {
+        case question::OptionAction::Check:
             CheckAnswer();
             break;
-        case OptionAction::ShowSubmit:
+        case question::OptionAction::ShowSubmit:
             answerFrame_->show();
             break;
-        case OptionAction::Nothing:
+        case question::OptionAction::Nothing:
             break;
     }
 }
@@ -435,7 +436,7 @@ void FrmKuanPing::CheckAnswer() {
     showPanel_ = false;
     showPicture2_ = false;
     answered_ = true;
-    if (q.type >= kFirstTypedType) {
+    if (!question::OffersOptions(q.type)) {
         showPanel_ = true;
     }
     if (showExplanationPicture(q)) {
@@ -469,12 +470,13 @@ void FrmKuanPing::showVerdict(const Verdict& verdict) {
     next_->setText(VerdictCaption(verdict.right));
     const QColor colour = verdict.right ? kRightColor : kWrongColor;
     next_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    if (!verdict.right && session_->question().type < kFirstTypedType) {
+    if (!verdict.right && question::OffersOptions(session_->question().type)) {
         const auto shown =
-            WrongAnswerMarks(selected_, text::trimSpaces(session_->question().answer));
+            question::WrongAnswerMarks(selected_, text::trimSpaces(session_->question().answer));
         for (size_t k = 0; k < marks_.size(); ++k) {
-            marks_[k]->setVisible(shown[k] != OptionMark::Hidden);
-            marks_[k]->setText(shown[k] == OptionMark::Wrong ? WrongMark() : RightMark());
+            marks_[k]->setVisible(shown[k] != question::OptionMark::Hidden);
+            marks_[k]->setText(shown[k] == question::OptionMark::Wrong ? question::WrongMark()
+                                                                       : question::RightMark());
         }
     }
 }
@@ -573,7 +575,7 @@ bool FrmKuanPing::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease) {
         return QDialog::eventFilter(watched, event);
     }
-    for (int i = 0; i < kOptionCount; ++i) {
+    for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         if (watched == letters_[k] || watched == optionTexts_[k]) {
             ToggleOption(i);

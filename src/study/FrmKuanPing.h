@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
-#include "question/AnswerCheck.h"
+#include "question/Answer.h"
 #include "study/StudySession.h"
 
 #include <QDialog>
@@ -92,7 +92,7 @@ private:
     int questionSeconds_;
     std::unique_ptr<StudySession> session_;
 
-    OptionMarks selected_{};
+    question::OptionMarks selected_{};
     double remaining_ = 0;
     bool answered_ = false;
     bool showPanel_ = false;
@@ -101,9 +101,9 @@ private:
     QSize screenPixels_;
 
     QTextBrowser* question_ = nullptr;
-    std::array<QLabel*, kOptionCount> optionTexts_{};
-    std::array<QLabel*, kOptionCount> letters_{};
-    std::array<QLabel*, kOptionCount> marks_{};
+    std::array<QLabel*, question::kMaxOptions> optionTexts_{};
+    std::array<QLabel*, question::kMaxOptions> letters_{};
+    std::array<QLabel*, question::kMaxOptions> marks_{};
     QTextBrowser* explanation_ = nullptr;
     QGroupBox* answerFrame_ = nullptr;
     QLineEdit* typedAnswer_ = nullptr;

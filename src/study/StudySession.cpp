@@ -1,13 +1,14 @@
 #include "study/StudySession.h"
 
 #include "question/QuestionType.h"
+#include "study/StudyView.h"
 #include "records/RecordAccess.h"
 
 namespace study {
 
 namespace {
 
-const char* const kOptionColumns[kOptionCount] = {"选A", "选B", "选C", "选D", "选E"};
+const char* const kOptionColumns[question::kMaxOptions] = {"选A", "选B", "选C", "选D", "选E"};
 
 }  // namespace
 
@@ -34,7 +35,7 @@ void StudySession::load() {
     question_.typeText = text("性质");
     question_.type = question::TypeCode(question_.typeText);
     question_.question = text("问题");
-    for (int i = 0; i < kOptionCount; ++i) {
+    for (int i = 0; i < question::kMaxOptions; ++i) {
         question_.options[static_cast<size_t>(i)] = text(kOptionColumns[i]);
     }
     question_.picture = text("图片");
@@ -91,11 +92,11 @@ bool StudySession::previous() {
     return passed;
 }
 
-Verdict StudySession::judge(const OptionMarks& marks, const QString& typed) {
+Verdict StudySession::judge(const question::OptionMarks& marks, const QString& typed) {
     Verdict v;
-    v.chosen = ChosenLetters(marks);
-    v.typed = NormalizeAnswerText(typed);
-    v.right = IsAnswerRight(question_.type, v.chosen, v.typed, question_.answer);
+    v.chosen = question::ChosenLetters(marks);
+    v.typed = question::NormaliseAnswer(typed, question::kStudyTyped);
+    v.right = question::IsAnswerRight(question_.type, v.chosen, v.typed, question_.answer);
     v.counted =
         records::UpdateAnswerStats(ctx_, ctx_.state.DatabasePath, ctx_.state.DatabasePassword,
                                    QStringLiteral("总题库"), question_.id, v.right);

@@ -2,7 +2,7 @@
 
 #include "app/Context.h"
 #include "db/KeysetCursor.h"
-#include "question/AnswerCheck.h"
+#include "question/Answer.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ struct StudyQuestion {
     int type = 0;
     QString typeText;
     QString question;
-    std::array<QString, kOptionCount> options;
+    std::array<QString, question::kMaxOptions> options;
     QString picture, picture2;
     QString answer;
     QString explanation;
@@ -58,7 +58,7 @@ public:
     bool previous();
 
     // Judges the answer of the current question and counts the attempt in 总题库.
-    Verdict judge(const OptionMarks& marks, const QString& typed);
+    Verdict judge(const question::OptionMarks& marks, const QString& typed);
     // Right 0 of 5 attempts, so difficult study brings the question first.
     bool markDifficult();
 

@@ -1,6 +1,7 @@
 #include "transfer/QuestionReader.h"
 
 #include "app/Text.h"
+#include "question/Answer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -476,7 +477,7 @@ bool ParseQuestion(const QString& block, bool preferFour, ParsedQuestion& parsed
         bool hasC = false;
         bool hasE = false;
         readOptions(partAt(s, pA, {pN, pJ}), parsed.options, hasC, hasE);
-        parsed.answer = NormaliseAnswerLetters(parsed.answer);
+        parsed.answer = question::NormaliseAnswer(parsed.answer, question::kFileChoice);
         if (!hasC) {
             parsed.type = 1;
         } else {
@@ -543,16 +544,6 @@ long QuestionPageReference(const QString& explanation) {
         }
     }
     return 0;
-}
-
-QString NormaliseAnswerLetters(const QString& answer) {
-    QString letters;
-    for (char16_t k = 0; k < 5; ++k) {
-        if (answer.contains(QChar(u'A' + k)) || answer.contains(QChar(u'a' + k))) {
-            letters += QChar(u'A' + k);
-        }
-    }
-    return letters;
 }
 
 }  // namespace transfer

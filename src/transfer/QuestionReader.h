@@ -71,7 +71,4 @@ QString StripQuestionNumber(const QString& text);
 // "P123" (also "ｐ", "Ｐ", "p") in the first 15 characters, else "第45页"; 0 when none.
 long QuestionPageReference(const QString& explanation);
 
-// The letters A..E found in the answer (either case), upper case, once each, in order.
-QString NormaliseAnswerLetters(const QString& answer);
-
 }  // namespace transfer

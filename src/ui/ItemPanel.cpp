@@ -1,9 +1,8 @@
 #include "ui/ItemPanel.h"
 
 #include "app/Text.h"
-#include "question/Scoring.h"
-#include "question/AnswerCheck.h"
 #include "question/RichTextModel.h"
+#include "question/Answer.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 
@@ -51,7 +50,7 @@ ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < kOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         marks_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"),
-                              study::RightMark(), this);
+                              question::RightMark(), this);
         marks_[k]->setMinimumWidth(24);
         marks_[k]->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
         letters_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i), letterAt(i) + u'.', this);
@@ -99,7 +98,7 @@ void ItemPanel::resetControls() {
         letters_[k]->hide();
         texts_[k]->hide();
         optionShown_[k] = false;
-        setMark(i, false, study::RightMark());
+        setMark(i, false, question::RightMark());
     }
     typed_->hide();
     typed_->clear();
@@ -135,7 +134,7 @@ void ItemPanel::layOut(const practice::ExamItem& item) {
     // In a review the answer button only moves on.
     answer_->setText(review_ ? QStringLiteral("下一题") : QStringLiteral("回答"));
     answer_->show();
-    if (item.type >= study::kFirstTypedType) {
+    if (!question::OffersOptions(item.type)) {
         typed_->show();
         return;
     }
@@ -155,19 +154,19 @@ void ItemPanel::showSavedMarks(const practice::ExamItem& item) {
     if (!item.answered()) {
         return;
     }
-    if (item.type >= study::kFirstTypedType) {
+    if (!question::OffersOptions(item.type)) {
         typed_->setText(item.givenAnswer);
         return;
     }
     for (int i = 0; i < kOptions; ++i) {
         if (item.givenAnswer.contains(letterAt(i))) {
-            setMark(i, true, study::RightMark());
+            setMark(i, true, question::RightMark());
         }
     }
 }
 
 void ItemPanel::showReviewMarks(const practice::ExamItem& item) {
-    if (item.type >= study::kFirstTypedType) {
+    if (!question::OffersOptions(item.type)) {
         // The typed answer stays readable; it cannot be changed any more.
         typed_->setText(item.givenAnswer);
         typed_->setReadOnly(true);
@@ -175,9 +174,9 @@ void ItemPanel::showReviewMarks(const practice::ExamItem& item) {
     }
     for (int i = 0; i < kOptions; ++i) {
         if (item.answer.contains(letterAt(i))) {
-            setMark(i, true, study::RightMark());
+            setMark(i, true, question::RightMark());
         } else if (item.givenAnswer.contains(letterAt(i))) {
-            setMark(i, true, study::WrongMark());
+            setMark(i, true, question::WrongMark());
         }
     }
 }
@@ -224,12 +223,12 @@ bool ItemPanel::answerAvailable() const {
 }
 
 void ItemPanel::toggleOption(int index) {
-    if (review_ || type_ < 0 || type_ >= study::kFirstTypedType || index < 0 || index >= kOptions ||
+    if (review_ || type_ < 0 || !question::OffersOptions(type_) || index < 0 || index >= kOptions ||
         !optionShown(index)) {
         return;
     }
-    setMark(index, !markShown(index), study::RightMark());
-    if (practice::AnswersAtOnce(type_, markCount())) {
+    setMark(index, !markShown(index), question::RightMark());
+    if (question::AnswersAtOnce(type_, markCount())) {
         Q_EMIT answerRequested();
     }
 }

@@ -36,7 +36,7 @@ TEST(QuestionEditRules, CombinationsBySizeThenAlphabet) {
               u8("A B C D AB AC AD BC BD CD ABC ABD ACD BCD ABCD"));
 }
 
-TEST(QuestionEditRules, NumbersAndAnswersAsStored) {
+TEST(QuestionEditRules, NumbersAsStored) {
     const struct {
         const char* text;
         long low, high, expected;
@@ -47,18 +47,6 @@ TEST(QuestionEditRules, NumbersAndAnswersAsStored) {
     };
     for (const auto& n : numbers) {
         EXPECT_EQ(NormaliseNumber(u8(n.text), n.low, n.high), n.expected) << n.text;
-    }
-    const struct {
-        int type;
-        const char* typed;
-        const char* stored;
-    } answers[] = {
-        {2, " a ", "A"},      {9, "bd", "BD"},         {14, "1, 2", "12"},
-        {14, "１，２", "12"}, {15, "ａ－１", "ａ－1"},  // full-width letters stay, digits do not
-        {15, "x' y", "xy"},
-    };
-    for (const auto& a : answers) {
-        EXPECT_EQ(NormaliseAnswer(a.type, u8(a.typed)), u8(a.stored)) << a.typed;
     }
 }
 

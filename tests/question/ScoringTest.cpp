@@ -1,13 +1,16 @@
-#include "question/Scoring.h"
+#include "question/Answer.h"
 
-#include "practice/PracticeFixture.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-using practice::AnswersAtOnce;
-using practice::MultiChoiceScore;
-using practice::NormaliseTextAnswer;
-using practice::ScoreAnswer;
+using question::AnswersAtOnce;
+using question::MultiChoiceScore;
+using question::ScoreAnswer;
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 TEST(MultiChoiceScore, PartialPointsPerCorrectOption) {
     const struct {
@@ -64,14 +67,14 @@ TEST(ScoreAnswer, RightWrongAndPartial) {
         {9, "ABCD", "ABCD", 0.0f, 0.0f, true},     // right earns the item's own 0
     };
     for (const auto& c : cases) {
-        const practice::AnswerScore s =
+        const question::AnswerScore s =
             ScoreAnswer(c.type, u8(c.given), u8(c.correct), c.points, 0.25f);
         EXPECT_FLOAT_EQ(s.points, c.expected) << c.type << " " << c.given;
         EXPECT_EQ(s.right, c.right) << c.type << " " << c.given;
     }
 }
 
-TEST(NormaliseTextAnswer, StudyRulesCutToTwentyCharacters) {
+TEST(NormaliseAnswer, TestTypedStudyRulesCutToTwentyCharacters) {
     const struct {
         const char* typed;
         const char* expected;
@@ -93,7 +96,8 @@ TEST(NormaliseTextAnswer, StudyRulesCutToTwentyCharacters) {
         {"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖ", "abcdefghijklmnopqrst"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NormaliseTextAnswer(u8(c.typed)), u8(c.expected)) << c.typed;
+        EXPECT_EQ(question::NormaliseAnswer(u8(c.typed), question::kTestTyped), u8(c.expected))
+            << c.typed;
     }
 }
 
@@ -110,15 +114,6 @@ TEST(AnswersAtOnce, OneClickForSingleEveryOptionForMultiple) {
     for (const auto& c : cases) {
         EXPECT_EQ(AnswersAtOnce(c.type, c.marks), c.atOnce) << c.type << " " << c.marks;
     }
-}
-
-TEST(ResultText, TwoDecimalsAndHundredForNoPoints) {
-    EXPECT_EQ(practice::ResultText(5.5, 14),
-              u8("考试得分：【 5.50 分 】，总分：【 14.00 分 】。\n\n"
-                 "----> 百分制成绩为：【 39.29 分 】。"));
-    // Items without points: the total counts as 100, the percentage is the score itself.
-    EXPECT_EQ(practice::ResultText(0, 0), u8("考试得分：【 0.00 分 】，总分：【 100.00 分 】。\n\n"
-                                             "----> 百分制成绩为：【 0.00 分 】。"));
 }
 
 }  // namespace

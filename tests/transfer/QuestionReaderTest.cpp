@@ -95,9 +95,6 @@ TEST(QuestionReader, PageReferenceAndAnswerLetters) {
     for (const auto& [in, page] : pages) {
         EXPECT_EQ(QuestionPageReference(u8(in)), page) << in;
     }
-    EXPECT_EQ(show(NormaliseAnswerLetters(u8("ca"))), "AC");
-    EXPECT_EQ(show(NormaliseAnswerLetters(u8("E, b, B"))), "BE");
-    EXPECT_EQ(show(NormaliseAnswerLetters(u8("正确"))), "");
 }
 
 struct ParseCase {

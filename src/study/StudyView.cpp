@@ -1,0 +1,27 @@
+#include "study/StudyView.h"
+
+#include "app/Text.h"
+
+namespace study {
+
+QString VerdictCaption(bool right) {
+    return right ? QStringLiteral("你真棒！ =>  下一题") : QStringLiteral("回答错误！ ==>  下一题");
+}
+
+long ClampJump(long number, long count) {
+    if (count < 1) {
+        return 0;
+    }
+    return qBound(1L, number, count);
+}
+
+QString CountdownText(double seconds) {
+    return text::formatFixed(seconds, 1) + QStringLiteral(" 秒");
+}
+
+long MottoNumberAt(const QDateTime& at) {
+    // The minutes of "yyyyMMddhhmm".
+    return at.toString(QStringLiteral("yyyyMMddhhmm")).mid(10, 2).toLong() + 1;
+}
+
+}  // namespace study

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// What the study window shows besides the question, as pure functions: the verdict caption,
+// the countdown, the motto of the minute and the jump box's number.
+namespace study {
+
+QString VerdictCaption(bool right);
+
+// The question number typed into the jump box, kept inside 1..count.
+long ClampJump(long number, long count);
+
+// Seconds shown by the countdown: "59.5 秒".
+QString CountdownText(double seconds);
+
+// The motto of the minute: minute 0 shows motto 1, minute 59 motto 60.
+long MottoNumberAt(const QDateTime& at);
+
+}  // namespace study
