@@ -180,22 +180,21 @@ AnswerChoices FillAnswerChoices(int type, const QString& answer) {
     AnswerChoices result;
     const QString current = text::trimSpaces(answer);
     QString fallback;
-    if (type == 0) {
+    if (question::IsKnowledge(type)) {
         result.choices = {QStringLiteral("E")};
         result.answer = QStringLiteral("E");
         return result;
     }
-    if (type == 1) {
+    if (question::IsTrueFalse(type)) {
         result.choices = {QStringLiteral("A"), QStringLiteral("B")};
         fallback = QStringLiteral("A");
-    } else if (type >= 2 && type <= 7) {
+    } else if (question::IsSingle(type)) {
+        // The single letters come first among the combinations.
         result.choices =
-            LetterCombinations(type % 2 == 0 ? QStringLiteral("ABCDE") : QStringLiteral("ABCD"))
-                .mid(0, type % 2 == 0 ? 5 : 4);
+            LetterCombinations(question::OptionLetters(type)).mid(0, question::OptionCount(type));
         fallback = QStringLiteral("A");
-    } else if (type >= 8 && type <= 13) {
-        result.choices =
-            LetterCombinations(type % 2 == 0 ? QStringLiteral("ABCDE") : QStringLiteral("ABCD"));
+    } else if (question::IsMultiple(type)) {
+        result.choices = LetterCombinations(question::OptionLetters(type));
         fallback = QStringLiteral("AB");
     } else {
         result.typed = true;
@@ -208,13 +207,13 @@ AnswerChoices FillAnswerChoices(int type, const QString& answer) {
 
 void ApplyTypeDefaults(Record& row, bool newRow) {
     const int type = question::TypeCode(row.value(QStringLiteral("性质")));
-    if (type == 0) {
+    if (question::IsKnowledge(type)) {
         for (int i = 0; i < 4; ++i) {
             row.insert(optionColumns().at(i), QString());
         }
         row.insert(QStringLiteral("选E"), richtext::fromPlainText(KnowledgeOptionText()));
         row.insert(QStringLiteral("答案"), QStringLiteral("E"));
-    } else if (type == 1 && newRow) {
+    } else if (question::IsTrueFalse(type) && newRow) {
         row.insert(QStringLiteral("选A"), QStringLiteral(" 正确 -- Yes"));
         row.insert(QStringLiteral("选B"), QStringLiteral(" 错误 -- No"));
     }
@@ -256,9 +255,7 @@ Record NewQuestionDefaults(const Context& ctx, const QString& key, long recordNu
     // The type's points, so that a new question counts in a test as its type does.
     const int type = question::TypeCode(paper.Type);
     const auto& scores = ctx.state.TypeScores;
-    const float points = type >= 0 && type < static_cast<int>(scores.size())
-                             ? scores[static_cast<size_t>(type)]
-                             : 0.0f;
+    const float points = question::IsKnownType(type) ? scores.at(static_cast<size_t>(type)) : 0.0f;
     row.insert(QStringLiteral("得分数"), QString::number(static_cast<double>(points)));
     return row;
 }

@@ -359,7 +359,7 @@ void FrmKaoShi::Answer() {
         ctx_.dialogs.message(QStringLiteral("你不能回答{其它用户}保存的测试题！"));
         return;
     }
-    const bool typed = it->type == 14 || it->type == 15;
+    const bool typed = question::IsTyped(it->type);
     const QString given = typed
                               ? question::NormaliseAnswer(panel_->typedText(), question::kTestTyped)
                               : panel_->markedLetters();

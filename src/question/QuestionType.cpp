@@ -90,9 +90,9 @@ bool HasOption(int type, int index) {
     return index >= 0 && index < OptionCount(type);
 }
 
-int ChoiceType(bool multiple, int optionCount) {
+int ChoiceType(bool multiple, bool fourOptions) {
     const int first = multiple ? kFirstMultiple : kFirstSingle;
-    return optionCount < kMaxOptions ? first + kFourOptionStep : first;
+    return fourOptions ? first + kFourOptionStep : first;
 }
 
 const std::array<QString, 6>& GroupNames() {

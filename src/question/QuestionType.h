@@ -52,8 +52,8 @@ QString OptionLetters(int type);
 bool HasOption(int type, int index);
 
 // The code a question file gets for a choice question: single 2 or 3, multiple 8 or 9 (the
-// odd code when it has four options).
-int ChoiceType(bool multiple, int optionCount);
+// odd code for four options).
+int ChoiceType(bool multiple, bool fourOptions);
 constexpr int kKnowledgeType = 0;
 constexpr int kTrueFalseType = 1;
 constexpr int kFillInType = 14;

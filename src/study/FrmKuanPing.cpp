@@ -313,9 +313,9 @@ void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
     for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         bool shown = true;
-        if (q.type == 1) {
-            shown = i < 2;
-        } else if (q.type == 0) {
+        if (question::IsTrueFalse(q.type)) {
+            shown = question::HasOption(q.type, i);
+        } else if (question::IsKnowledge(q.type)) {
             // A knowledge item shows only the options it has (the editor fills E).
             shown = text::isSet(richtext::toPlainText(q.options[k]));
         } else if (i >= 2) {
@@ -453,8 +453,8 @@ void FrmKuanPing::CheckAnswer() {
     }
     const Verdict verdict = session_->judge(selected_, typedAnswer_->text());
     showVerdict(verdict);
-    if (verdict.right && q.type == 0 && !text::isSet(q.picture2, QStringLiteral("  ")) &&
-        !hasExplanation) {
+    if (verdict.right && question::IsKnowledge(q.type) &&
+        !text::isSet(q.picture2, QStringLiteral("  ")) && !hasExplanation) {
         NextQuestion();
         return;
     }

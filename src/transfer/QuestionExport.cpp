@@ -50,11 +50,6 @@ bool hasText(const QString& text) {
     return !bare.isEmpty();
 }
 
-bool hasOptions(int type) {
-    constexpr int lastChoice = 13;
-    return type >= 1 && type <= lastChoice;
-}
-
 const char16_t* const kOptionPrefixes[5] = {u"A、 ", u"B、 ", u"C、 ", u"D、 ", u"E、 "};
 
 QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& options) {
@@ -63,7 +58,7 @@ QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& optio
         out += text::zeroPadded(index, 3) + QStringLiteral("、 ");
     }
     out += plainOf(q.question) + typeTag(q.type) + kCrLf;
-    if (hasOptions(q.type)) {
+    if (question::IsChoice(q.type)) {
         for (int k = 0; k < 5; ++k) {
             const QString option = plainOf(q.options[k]);
             if (k < 2 || !option.isEmpty()) {
@@ -87,7 +82,7 @@ QString formatRtf(int index, const ExportQuestion& q, const ExportOptions& optio
                                      : QStringLiteral(" ") + kCrLf;
     QString out =
         richtext::rtfLiteral(leadIn + typeTag(q.type)) + richtext::toRtf(q.question, tables) + par;
-    if (hasOptions(q.type)) {
+    if (question::IsChoice(q.type)) {
         for (int k = 0; k < 5; ++k) {
             if (k < 2 || hasText(richtext::toPlainText(q.options[k]))) {
                 out += richtext::rtfLiteral(QString::fromUtf16(kOptionPrefixes[k])) +
@@ -319,26 +314,8 @@ QString CleanExportText(const QString& plain) {
 }
 
 QString typeTag(int type) {
-    constexpr int lastSingle = 7;
-    constexpr int lastMultiple = 13;
-    constexpr int blank = 14;
-    constexpr int worked = 15;
-    if (type == 0) {
-        return QStringLiteral(" [知识题]");
-    }
-    if (type == 1) {
-        return QStringLiteral(" [判断题]");
-    }
-    if (type >= 2 && type <= lastSingle) {
-        return QStringLiteral(" [单选题]");
-    }
-    if (type > lastSingle && type <= lastMultiple) {
-        return QStringLiteral(" [多选题]");
-    }
-    if (type == blank) {
-        return QStringLiteral(" [填空题]");
-    }
-    return type == worked ? QStringLiteral(" [解答题]") : QString();
+    const QString group = question::GroupName(type);
+    return group.isEmpty() ? QString() : QStringLiteral(" [") + group + u']';
 }
 
 QString FormatExportQuestion(int index, ExportKind kind, const ExportQuestion& question,

@@ -114,9 +114,13 @@ bool isAsciiDigit(QChar c) {
 }
 
 const std::array<QString, 6>& typeHeadings() {
-    static const std::array<QString, 6> headings{
-        QStringLiteral("[知识题]"), QStringLiteral("[判断题]"), QStringLiteral("[单选题]"),
-        QStringLiteral("[多选题]"), QStringLiteral("[填空题]"), QStringLiteral("[解答题]")};
+    static const std::array<QString, 6> headings = [] {
+        std::array<QString, 6> h;
+        for (size_t i = 0; i < h.size(); ++i) {
+            h[i] = u'[' + question::GroupNames()[i] + u']';
+        }
+        return h;
+    }();
     return headings;
 }
 
@@ -280,7 +284,7 @@ QString normaliseOptionLetters(const QString& s) {
 }
 
 void makeKnowledgeItem(ParsedQuestion& parsed) {
-    parsed.type = 0;
+    parsed.type = question::kKnowledgeType;
     parsed.options[4] = knowledgeOptionText();
     parsed.answer = QStringLiteral("E");
 }
@@ -479,17 +483,14 @@ bool ParseQuestion(const QString& block, bool preferFour, ParsedQuestion& parsed
         readOptions(partAt(s, pA, {pN, pJ}), parsed.options, hasC, hasE);
         parsed.answer = question::NormaliseAnswer(parsed.answer, question::kFileChoice);
         if (!hasC) {
-            parsed.type = 1;
+            parsed.type = question::kTrueFalseType;
         } else {
-            parsed.type = parsed.answer.size() > 1 ? 8 : 2;
-            if (preferFour && !hasE) {
-                parsed.type += 1;
-            }
+            parsed.type = question::ChoiceType(parsed.answer.size() > 1, preferFour && !hasE);
         }
         return true;
     }
     if (text::isSet(parsed.answer, QStringLiteral("  "))) {
-        parsed.type = 14;
+        parsed.type = question::kFillInType;
     } else {
         makeKnowledgeItem(parsed);
     }

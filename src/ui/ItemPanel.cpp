@@ -141,7 +141,7 @@ void ItemPanel::layOut(const practice::ExamItem& item) {
     for (int i = 0; i < kOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         bool shown = i < 2;
-        if (item.type >= 2 && i >= 2) {
+        if ((question::IsSingle(item.type) || question::IsMultiple(item.type)) && i >= 2) {
             shown = text::isSet(richtext::toPlainText(item.options[k]));
         }
         optionShown_[k] = shown;

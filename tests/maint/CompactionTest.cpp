@@ -3,7 +3,7 @@
 #include "maint/DatabaseCompare.h"
 #include "shell/Startup.h"
 #include "db/SqliteConnection.h"
-#include "db/SyntheticBank.h"
+#include "records/SyntheticBank.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

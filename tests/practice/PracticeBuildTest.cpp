@@ -1,6 +1,6 @@
 #include "practice/PracticeBuild.h"
 
-#include "db/SyntheticBank.h"
+#include "records/SyntheticBank.h"
 #include "records/StudySet.h"
 
 #include "PracticeFixture.h"

@@ -4,7 +4,7 @@
 #include "db/Error.h"
 #include "records/NewDatabase.h"
 #include "db/SqliteConnection.h"
-#include "db/SyntheticBank.h"
+#include "records/SyntheticBank.h"
 
 #include <QDir>
 

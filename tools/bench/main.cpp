@@ -7,7 +7,7 @@
 #include "records/NewDatabase.h"
 #include "records/RecordAccess.h"
 #include "db/SqliteConnection.h"
-#include "db/SyntheticBank.h"
+#include "records/SyntheticBank.h"
 #include "db/PostgresConnection.h"
 #include "records/PictureStore.h"
 #include "remote/RemoteConnection.h"

@@ -1,5 +1,6 @@
 // libFuzzer target over the question file reader: any bytes, decoded as a question file is,
 // split into blocks and every block parsed both ways. Built by scripts/fuzz.sh with clang.
+#include "question/QuestionType.h"
 #include "transfer/QuestionReader.h"
 
 #include <cstddef>
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const bool preferFour : {false, true}) {
             transfer::ParsedQuestion parsed;
             transfer::ParseQuestion(block, preferFour, parsed);
-            if (parsed.type < 0 || parsed.type > 14 || parsed.answer.size() > block.size() + 1) {
+            // A question file never makes a worked answer.
+            const bool knownType =
+                question::IsKnownType(parsed.type) && parsed.type != question::kWorkedType;
+            if (!knownType || parsed.answer.size() > block.size() + 1) {
                 __builtin_trap();
             }
             transfer::StripQuestionNumber(parsed.question);

@@ -1,4 +1,6 @@
-#include "db/SyntheticBank.h"
+#include "records/SyntheticBank.h"
+
+#include "question/QuestionType.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -26,16 +28,16 @@ QString pick(QRandomGenerator& random, const QStringList& list) {
 QString answerFor(int type, QRandomGenerator& random) {
     static const QStringList singles{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                      QStringLiteral("D")};
-    if (type == 0) {
+    if (question::IsKnowledge(type)) {
         return QStringLiteral("E");
     }
-    if (type == 1) {
+    if (question::IsTrueFalse(type)) {
         return random.bounded(2) == 0 ? QStringLiteral("A") : QStringLiteral("B");
     }
-    if (type <= 7) {
+    if (question::IsSingle(type)) {
         return pick(random, singles);
     }
-    if (type <= 13) {
+    if (question::IsMultiple(type)) {
         return QStringLiteral("ABD");
     }
     return QStringLiteral("参考答案");
@@ -70,7 +72,7 @@ void addSyntheticBank(Connection& c, const SyntheticBankOptions& options) {
         const int count = qMin(perPaper, options.questions - made);
         addPaper(c, paperId, p, count);
         for (int q = 1; q <= count; ++q, ++made) {
-            const int type = made % 16;
+            const int type = made % question::kTypeCount;
             const bool withPicture = made % 100 == 7;
             c.exec(QStringLiteral(
                        "INSERT INTO 总题库 (发表号, 试卷号, 排序, 用户号, 信誉度, 阶段, 类别, "
