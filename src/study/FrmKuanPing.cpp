@@ -319,7 +319,9 @@ void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
             // A knowledge item shows only the options it has (the editor fills E).
             shown = text::isSet(richtext::toPlainText(q.options[k]));
         } else if (i >= 2) {
-            shown = text::isSet(richtext::toPlainText(q.options[k]));
+            // Only the options of the type: a four-option code never shows a leftover 选E.
+            shown =
+                question::HasOption(q.type, i) && text::isSet(richtext::toPlainText(q.options[k]));
         }
         letters_[k]->setVisible(shown);
         optionTexts_[k]->setVisible(shown);

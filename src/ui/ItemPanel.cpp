@@ -142,7 +142,9 @@ void ItemPanel::layOut(const practice::ExamItem& item) {
         const auto k = static_cast<size_t>(i);
         bool shown = i < 2;
         if ((question::IsSingle(item.type) || question::IsMultiple(item.type)) && i >= 2) {
-            shown = text::isSet(richtext::toPlainText(item.options[k]));
+            // Only the options of the type: a four-option code never shows a leftover 选E.
+            shown = question::HasOption(item.type, i) &&
+                    text::isSet(richtext::toPlainText(item.options[k]));
         }
         optionShown_[k] = shown;
         letters_[k]->setVisible(shown);

@@ -286,6 +286,34 @@ TEST_F(FrmKaoShiTest, OptionClicksAnswerByTheTypeRule) {
     EXPECT_EQ(w->panel().markCount(), 0);
 }
 
+TEST_F(FrmKaoShiTest, AFourOptionItemHidesALeftoverFifthOption) {
+    // Every four-option question keeps an E text, as when it was changed from a five-option
+    // code; the five-option ones have their own E text in the sample paper.
+    env.exec(
+        u8("Update 总题库 Set 选E = '旧的第五项' "
+           "Where 性质 In ('3', '5', '7', '9', '11', '13')"));
+    ASSERT_TRUE(build({23, 10, 0, 0}));
+    auto w = open();
+    int four = 0;
+    int five = 0;
+    for (int n = 1; n <= w->itemCount(); ++n) {
+        w->GoToItem(n);
+        const int type = w->current()->type;
+        SCOPED_TRACE(testing::Message() << "item " << n << " type " << type);
+        if (type < 2) {
+            continue;  // true/false: A and B only
+        }
+        const bool fourOptions = type % 2 == 1;
+        four += fourOptions ? 1 : 0;
+        five += fourOptions ? 0 : 1;
+        EXPECT_TRUE(w->panel().optionShown(3));
+        EXPECT_EQ(w->panel().optionShown(4), !fourOptions);
+        EXPECT_EQ(letter(*w, u'E')->isVisibleTo(w.get()), !fourOptions);
+    }
+    EXPECT_GT(four, 0);
+    EXPECT_GT(five, 0);
+}
+
 TEST_F(FrmKaoShiTest, ReviewMarksRightAndWrongOptions) {
     // Items made by hand: a right single choice, an unanswered one, and "AB" for "AC".
     env.exec(u8("Update 总题库 Set 答案 = 'AC' Where 发表号 = ?"), {samplePaperId() + u8("0033")});

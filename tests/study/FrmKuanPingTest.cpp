@@ -124,6 +124,28 @@ TEST_F(FrmKuanPingTest, AllOptionsSubmitAtOnce) {
     EXPECT_EQ(nextCaption(*view), u8("回答错误！ ==>  下一题"));
 }
 
+TEST_F(FrmKuanPingTest, AFourOptionQuestionHidesALeftoverFifthOption) {
+    // An E text left behind, as when a five-option question was changed to a four-option code.
+    for (const int number : {20, 33}) {
+        env.exec(u8("Update 总题库 Set 选E = '旧的第五项' Where 发表号 = ?"), {questionId(number)});
+    }
+    auto view = openStudy();
+    goTo(*view, 20);  // single choice of four
+    EXPECT_TRUE(shown(*view, "LabD"));
+    EXPECT_TRUE(shown(*view, "RichTextBox5"));
+    EXPECT_FALSE(shown(*view, "LabE"));
+    EXPECT_FALSE(shown(*view, "RichTextBox6"));
+    goTo(*view, 33);  // multiple choice of four: four marks still answer
+    EXPECT_FALSE(shown(*view, "LabE"));
+    clickOptions(*view, "ABC");
+    EXPECT_FALSE(view->answered());
+    clickOptions(*view, "D");
+    EXPECT_TRUE(view->answered());
+    goTo(*view, 12);  // single choice of five keeps its E
+    EXPECT_TRUE(shown(*view, "LabE"));
+    EXPECT_TRUE(shown(*view, "RichTextBox6"));
+}
+
 TEST_F(FrmKuanPingTest, KnowledgeItemMovesOnUnlessItHasMoreToShow) {
     env.exec(u8("Update 总题库 Set 解答 = '' Where 发表号 = ?"), {questionId(1)});
     auto view = openStudy();
