@@ -5,7 +5,7 @@
 #include "records/RecordAccess.h"
 #include "records/PictureStore.h"
 #include "editing/QuestionEdit.h"
-#include "question/AnswerCheck.h"
+#include "question/Answer.h"
 #include "question/RichTextModel.h"
 #include "question/QuestionType.h"
 #include "ui/MediaView.h"

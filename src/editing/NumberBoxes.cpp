@@ -1,6 +1,6 @@
 #include "editing/NumberBoxes.h"
 
-#include "question/AnswerCheck.h"
+#include "question/Answer.h"
 
 #include <QRegularExpression>
 
@@ -8,7 +8,7 @@ namespace editing {
 
 bool IsWholeNumberText(const QString& text) {
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString digits = study::NormalizeAnswerDigits(text.trimmed());
+    const QString digits = question::NormaliseAnswer(text.trimmed(), question::kEditorTyped);
     return digits.isEmpty() || whole.match(digits).hasMatch();
 }
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The question-type codes stored in 性质 (spec Part 1.1, "Question-type codes"): the code is
+// The question-type codes stored in 性质: the code is
 // a decimal number stored as text; it selects the type group, the number of options, the
 // answer form, the default points and the default answering time. Every rule that depends on
 // a type code lives here; nothing else spells out a code range.

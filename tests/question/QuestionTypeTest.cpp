@@ -8,7 +8,7 @@ namespace {
 
 using question::TypeGroup;
 
-// Every code of the list once, as the specification's table gives it (Part 1.1).
+// Every code once, with its group, options, points and seconds.
 TEST(QuestionType, GroupsOptionsPointsAndSecondsByCode) {
     const struct {
         int type;
