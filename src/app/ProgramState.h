@@ -131,9 +131,6 @@ struct ProgramState {
 
     QString StudySql;
     QString StudyCaption;
-    QString EditPaperId;
-    QString EditQuestionId;
-    QString EditMode;
 
     // Fallback question keys (see keys).
     QString LastFallbackStamp;

@@ -19,12 +19,13 @@ using ui::makeButton;
 
 }  // namespace
 
-FrmShiJuanEdit::FrmShiJuanEdit(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+FrmShiJuanEdit::FrmShiJuanEdit(Context& ctx, const app::EditTarget& target, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmShiJuanEdit"));
     setWindowTitle(QStringLiteral("编辑试卷"));
     resize(1000, 600);
     buildControls();
-    OpenPapers();
+    OpenPapers(target);
 }
 
 FrmShiJuanEdit::~FrmShiJuanEdit() = default;
@@ -157,22 +158,19 @@ QWidget* FrmShiJuanEdit::buildButtons() {
 
 // ---- opening and showing -------------------------------------------------------------------
 
-void FrmShiJuanEdit::OpenPapers() {
-    app::ProgramState& state = ctx_.state;
+void FrmShiJuanEdit::OpenPapers(const app::EditTarget& target) {
     set_ = OpenPaperSet(ctx_);
     if (set_->recordCount() == 0) {
         AddPaper();
     } else {
-        if (text::isSet(state.EditPaperId)) {
-            set_->moveToKey(state.EditPaperId);
+        if (text::isSet(target.paperId)) {
+            set_->moveToKey(target.paperId);
         }
         showPaper();
-        if (state.EditMode == QStringLiteral("添加")) {
+        if (target.mode == app::EditTarget::Mode::AddPaper) {
             AddPaper();
         }
     }
-    state.EditPaperId.clear();
-    state.EditMode.clear();
 }
 
 void FrmShiJuanEdit::showPaper() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "app/EditTarget.h"
 #include "records/EditSet.h"
 #include "ui/RecordForm.h"
 
@@ -21,7 +22,9 @@ namespace editing {
 class FrmShiJuanEdit : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmShiJuanEdit(Context& ctx, QWidget* parent = nullptr);
+    // Starts at the target's paper (empty: the first), adding a new paper in AddPaper mode.
+    explicit FrmShiJuanEdit(Context& ctx, const app::EditTarget& target = app::EditTarget::paper({}),
+                            QWidget* parent = nullptr);
     ~FrmShiJuanEdit() override;
 
     EditSet& set() { return *set_; }
@@ -42,7 +45,7 @@ public Q_SLOTS:
     void ClaimStandaloneQuestions();
 
 private:
-    void OpenPapers();
+    void OpenPapers(const app::EditTarget& target);
     void buildControls();
     QWidget* buildFields();
     QWidget* buildButtons();

@@ -1,6 +1,7 @@
 #include "editing/FrmTianJia.h"
 
 #include "app/Text.h"
+#include "records/CurrentPaper.h"
 #include "records/UserState.h"
 #include "records/RecordAccess.h"
 #include "records/PictureStore.h"
@@ -77,11 +78,12 @@ const QStringList& InsertCharacters() {
     return characters;
 }
 
-FrmTianJia::FrmTianJia(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+FrmTianJia::FrmTianJia(Context& ctx, const app::EditTarget& target, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmTianJia"));
     resize(1240, 720);
     buildControls();
-    OpenQuestions();
+    OpenQuestions(target);
 }
 
 FrmTianJia::~FrmTianJia() = default;
@@ -366,16 +368,16 @@ QWidget* FrmTianJia::buildActions() {
 
 // ---- opening and showing -------------------------------------------------------------------
 
-void FrmTianJia::OpenQuestions() {
+void FrmTianJia::OpenQuestions(const app::EditTarget& target) {
     app::ProgramState& state = ctx_.state;
-    single_ = text::isSet(state.EditQuestionId);
+    single_ = text::isSet(target.questionId);
     if (!single_) {
         app::LoadCurrentPaper(ctx_, state.CurrentUser.PaperId);
         setWindowTitle(QStringLiteral("  《") + state.CurrentPaper.Name + QStringLiteral("》"));
         set_ = OpenPaperQuestions(ctx_, state.CurrentUser.PaperId);
     } else {
         setWindowTitle(QStringLiteral("  管理【单条试题记录】"));
-        set_ = OpenSingleQuestion(ctx_, state.EditQuestionId);
+        set_ = OpenSingleQuestion(ctx_, target.questionId);
         add_->hide();
         add_->setEnabled(false);
         for (QPushButton* b : moves_) {
@@ -396,10 +398,7 @@ void FrmTianJia::OpenQuestions() {
     }
     if (single_) {
         // The question's paper gives the codes and names; the user's own paper stays his.
-        const QString ownPaper = state.CurrentUser.PaperId;
-        app::LoadCurrentPaper(ctx_, row_.value(QStringLiteral("试卷号")));
-        state.CurrentUser.PaperId = ownPaper;
-        state.EditQuestionId.clear();
+        records::LoadPaperKeepingChoice(ctx_, row_.value(QStringLiteral("试卷号")));
     }
 }
 
@@ -712,12 +711,11 @@ void FrmTianJia::HideExplanation() {
 }
 
 void FrmTianJia::ComManSetup() {
-    ctx_.state.EditMode.clear();
-    ctx_.state.EditPaperId =
-        text::orDefault(row_.value(QStringLiteral("试卷号")), ctx_.state.CurrentUser.PaperId);
+    const app::EditTarget target = app::EditTarget::paper(
+        text::orDefault(row_.value(QStringLiteral("试卷号")), ctx_.state.CurrentUser.PaperId));
     accept();
     if (paperEditorOpener) {
-        paperEditorOpener();
+        paperEditorOpener(target);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "app/EditTarget.h"
 #include "records/EditSet.h"
 #include "ui/RecordForm.h"
 
@@ -23,13 +24,14 @@ class RichTextBox;
 
 namespace editing {
 
-// The question editor: the questions of the current paper (or one question handed over in
-// EditQuestionId) one at a time, with adding, editing, saving, deleting, the two pictures,
+// The question editor: the questions of the current paper (or the one question of its
+// target) one at a time, with adding, editing, saving, deleting, the two pictures,
 // and the buttons that insert characters and format the rich texts.
 class FrmTianJia : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmTianJia(Context& ctx, QWidget* parent = nullptr);
+    explicit FrmTianJia(Context& ctx, const app::EditTarget& target = app::EditTarget::currentPaper(),
+                        QWidget* parent = nullptr);
     ~FrmTianJia() override;
 
     EditSet& set() { return *set_; }
@@ -37,8 +39,8 @@ public:
     bool singleMode() const { return single_; }
     ui::RichTextBox* focusedBox() const { return focused_; }
 
-    // Opens the paper editor after ComManSetup has handed the paper over.
-    std::function<void()> paperEditorOpener;
+    // Opens the paper editor on the paper ComManSetup hands over.
+    std::function<void(const app::EditTarget&)> paperEditorOpener;
 
 public Q_SLOTS:
     void AddQuestion();
@@ -65,7 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenQuestions();
+    void OpenQuestions(const app::EditTarget& target);
     void buildControls();
     QWidget* buildFields();
     QWidget* buildTexts();

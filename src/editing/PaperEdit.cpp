@@ -1,6 +1,7 @@
 #include "editing/PaperEdit.h"
 
 #include "app/Text.h"
+#include "records/CurrentPaper.h"
 #include "records/UserState.h"
 #include "db/Error.h"
 #include "editing/NumberBoxes.h"
@@ -212,14 +213,10 @@ bool DeletePaper(Context& ctx, const QString& paperId, const QString& owner) {
 }
 
 bool MakeCurrentPaper(Context& ctx, const QString& paperId) {
-    app::CurrentUserRecord& user = ctx.state.CurrentUser;
-    if (!records::SetUserPaper(ctx, ctx.state.DatabasePath, ctx.state.DatabasePassword, user.UserId,
-                               paperId)) {
+    if (!records::ChooseCurrentPaper(ctx, paperId)) {
         ctx.dialogs.message(QStringLiteral("[设置当前试卷]时出错了，请联系程序员！"));
         return false;
     }
-    user.PaperId = paperId;
-    app::LoadCurrentPaper(ctx, paperId);
     return true;
 }
 

@@ -517,7 +517,6 @@ void FrmKaoShi::EditQuestion() {
         return;
     }
     const QString id = it->questionId;
-    ctx_.state.EditQuestionId = id;
     leave();
     openEditor(id);
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Text.h"
+#include "records/CurrentPaper.h"
 #include "records/UserState.h"
 #include "records/RecordAccess.h"
 #include "practice/FrmKaoShi.h"
@@ -10,8 +11,8 @@
 #include "ui/NamedWidgets.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,10 +67,10 @@ long clampCount(long count) {
 
 }  // namespace
 
-FrmSetKS::FrmSetKS(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+FrmSetKS::FrmSetKS(Context& ctx, Mode mode, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmSetKS"));
     setWindowTitle(app::applicationTitle() + QStringLiteral(" --- 模拟测试参数设置"));
-    settingsMode_ = ctx.state.EditMode == QStringLiteral("设置参数");
+    settingsMode_ = mode == Mode::Settings;
     title_ = ctx.state.VersionInfo.SoftwareDisplay;
 
     auto* grid = new QGridLayout(this);
@@ -390,16 +391,10 @@ void FrmSetKS::ChoosePaper(int row) {
     const app::PaperListRecord& list = ctx_.state.PaperList;
     const QString id = row > 0 && row <= list.Count ? list.Ids.at(row) : QString();
     paperList_->hide();
-    const QString user = ctx_.state.CurrentUser.UserId;
-    if (records::SetUserPaper(ctx_, ctx_.state.DatabasePath, ctx_.state.DatabasePassword, user,
-                              id)) {
-        ctx_.state.CurrentUser.PaperId = id;
-    } else {
-        ctx_.state.CurrentUser.PaperId.clear();
-        app::ClearCurrentPaper(ctx_);
+    if (!records::ChooseCurrentPaper(ctx_, id)) {
         ctx_.dialogs.message(QStringLiteral("[向数据库中写入试卷号]时出错了！"));
     }
-    app::LoadUser(ctx_, user);
+    app::LoadUser(ctx_, ctx_.state.CurrentUser.UserId);
     ShowStudyRange();
 }
 
@@ -508,7 +503,9 @@ void FrmSetKS::openTestWindow() {
     close();
     FrmKaoShi test(ctx_, parentWidget());
     if (questionEditorOpener) {
-        test.openEditor = [this](const QString&) { questionEditorOpener(); };
+        test.openEditor = [this](const QString& id) {
+            questionEditorOpener(app::EditTarget::question(id));
+        };
     }
     if (testRunner) {
         testRunner(test);
@@ -591,14 +588,5 @@ bool FrmSetKS::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void FrmSetKS::closeEvent(QCloseEvent* event) {
-    ctx_.state.EditMode.clear();
-    QDialog::closeEvent(event);
-}
-
-void FrmSetKS::done(int result) {
-    ctx_.state.EditMode.clear();
-    QDialog::done(result);
-}
 
 }  // namespace practice

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "app/EditTarget.h"
 #include "practice/TestSettings.h"
 
 #include <QDialog>
@@ -19,20 +20,22 @@ namespace practice {
 
 class FrmKaoShi;
 
-// The test settings window: the user's practice-test settings and study range. Opened with
-// EditMode "设置参数" to edit and save them, otherwise to start a new test or continue the
+// The test settings window: the user's practice-test settings and study range. Opened in
+// Settings mode to edit and save them, in Test mode to start a new test or continue the
 // existing one; it also resets the answer statistics and changes the program's title.
 class FrmSetKS : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmSetKS(Context& ctx, QWidget* parent = nullptr);
+    enum class Mode { Settings, Test };
+
+    explicit FrmSetKS(Context& ctx, Mode mode, QWidget* parent = nullptr);
 
     bool settingsMode() const { return settingsMode_; }
 
     // Shows the practice test window; the default runs it modally. Tests look at it instead.
     std::function<void(FrmKaoShi&)> testRunner;
     // The question editor, handed on to the test window's edit button.
-    std::function<void()> questionEditorOpener;
+    std::function<void(const app::EditTarget&)> questionEditorOpener;
 
     // The settings as the fields show them, read the way they are saved.
     TestSettings fieldSettings() const;
@@ -58,9 +61,7 @@ public Q_SLOTS:
     void Rename();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
 
 private:
     QWidget* buildCounts();

@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Text.h"
+#include "records/CurrentPaper.h"
 #include "records/UserState.h"
 #include "db/Error.h"
 #include "records/RecordAccess.h"
@@ -58,8 +59,8 @@ using ui::makeLabel;
 
 FrmLogin::FrmLogin(Context& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmLogin"));
-    questionEditorOpener = [this] { runQuestionEditor(); };
-    paperEditorOpener = [this] { runPaperEditor(); };
+    questionEditorOpener = [this](const app::EditTarget& t) { runQuestionEditor(t); };
+    paperEditorOpener = [this](const app::EditTarget& t) { runPaperEditor(t); };
     buildControls();
     // Window load.
     seconds_->setCurrentIndex(kDefaultSecondsItem);
@@ -371,16 +372,7 @@ void FrmLogin::ChooseCurrentPaper(int row) {
     const auto& list = ctx_.state.PaperList;
     const QString id = row > 0 && row <= list.Count ? list.Ids.at(row) : QString();
     paperList_->hide();
-    if (records::SetUserPaper(ctx_, ctx_.state.DatabasePath, ctx_.state.DatabasePassword,
-                              ctx_.state.CurrentUser.UserId, id)) {
-        ctx_.state.CurrentUser.PaperId = id;
-        if (text::isSet(id)) {
-            records::RecountPaper(ctx_, id);
-        }
-        app::LoadCurrentPaper(ctx_, id);
-    } else {
-        ctx_.state.CurrentPaper.Id.clear();
-        ctx_.state.CurrentPaper.Name.clear();
+    if (!records::ChooseCurrentPaper(ctx_, id)) {
         ctx_.dialogs.message(QStringLiteral("[设置当前试卷]时出错了，请联系程序员！"));
     }
     ShowSelection();
@@ -395,7 +387,9 @@ void FrmLogin::StartStudy(StudyMode mode) {
     }
     try {
         FrmKuanPing view(ctx_, questionSeconds_, layoutSize_, this);
-        view.openEditor = [this](const QString&) { questionEditorOpener(); };
+        view.openEditor = [this](const QString& id) {
+            questionEditorOpener(app::EditTarget::question(id));
+        };
         if (studyRunner) {
             studyRunner(view);
         } else {
@@ -450,8 +444,11 @@ void FrmLogin::Busy(bool on) {
 
 void FrmLogin::OpenTestSettings(const QString& mode) {
     paperList_->hide();
-    ctx_.state.EditMode = mode;
-    practice::FrmSetKS settings(ctx_, this);
+    practice::FrmSetKS settings(ctx_,
+                                mode == QStringLiteral("设置参数")
+                                    ? practice::FrmSetKS::Mode::Settings
+                                    : practice::FrmSetKS::Mode::Test,
+                                this);
     settings.questionEditorOpener = questionEditorOpener;
     if (settingsRunner) {
         settingsRunner(settings);
@@ -497,32 +494,31 @@ bool FrmLogin::OpenQuestionEditor(const QSize& pixels) {
     if (!CurrentPaperGuard()) {
         return false;
     }
-    ctx_.state.EditQuestionId.clear();
     if (ctx_.state.CurrentPaper.UserId != ctx_.state.CurrentUser.UserId) {
         ctx_.dialogs.message(QStringLiteral("你欲查看并修改他人的已有试卷。\n\n"
                                             "如要新录入自己的试题，需要先创建自己的试卷。"),
                              QStringLiteral("提示:"));
     }
     if (questionEditorOpener) {
-        questionEditorOpener();
+        questionEditorOpener(app::EditTarget::currentPaper());
         Activate();
     }
     return true;
 }
 
-void FrmLogin::runQuestionEditor() {
+void FrmLogin::runQuestionEditor(const app::EditTarget& target) {
     try {
-        editing::FrmTianJia editor(ctx_, this);
-        editor.paperEditorOpener = [this] { paperEditorOpener(); };
+        editing::FrmTianJia editor(ctx_, target, this);
+        editor.paperEditorOpener = [this](const app::EditTarget& t) { paperEditorOpener(t); };
         runDialog(editor);
     } catch (const db::Error& e) {
         ctx_.dialogs.message(e.message());
     }
 }
 
-void FrmLogin::runPaperEditor() {
+void FrmLogin::runPaperEditor(const app::EditTarget& target) {
     try {
-        editing::FrmShiJuanEdit editor(ctx_, this);
+        editing::FrmShiJuanEdit editor(ctx_, target, this);
         runDialog(editor);
     } catch (const db::Error& e) {
         ctx_.dialogs.message(e.message());
@@ -532,15 +528,13 @@ void FrmLogin::runPaperEditor() {
 bool FrmLogin::OpenPaperEditor() {
     paperList_->hide();
     const QString id = ctx_.state.CurrentUser.PaperId;
-    ctx_.state.EditMode.clear();
+    app::EditTarget target = app::EditTarget::paper(QString());
     if (HasCurrentPaper(id)) {
-        ctx_.state.EditPaperId = id;
+        target.paperId = id;
         records::RecountPaper(ctx_, id);
-    } else {
-        ctx_.state.EditPaperId.clear();
     }
     if (paperEditorOpener) {
-        paperEditorOpener();
+        paperEditorOpener(target);
         Activate();
     }
     return true;

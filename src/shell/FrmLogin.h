@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "app/EditTarget.h"
 #include "records/StudySet.h"
 
 #include <QDialog>
@@ -41,8 +42,8 @@ public:
     std::function<void(practice::FrmSetKS&)> settingsRunner;
     // Open the question editor and the paper editor (set to the real windows); tests may
     // replace them.
-    std::function<void()> questionEditorOpener;
-    std::function<void()> paperEditorOpener;
+    std::function<void(const app::EditTarget&)> questionEditorOpener;
+    std::function<void(const app::EditTarget&)> paperEditorOpener;
     // The window of a later part of the program; its button stays disabled until it is set.
     std::function<void()> importOpener;
     // Runs a modal window of another part; the default is exec(). Tests look at it instead.
@@ -84,8 +85,8 @@ protected:
 
 private:
     void runDialog(QDialog& dialog);
-    void runQuestionEditor();
-    void runPaperEditor();
+    void runQuestionEditor(const app::EditTarget& target);
+    void runPaperEditor(const app::EditTarget& target);
     void buildControls();
     QWidget* buildHeader();
     QWidget* buildStatus();

@@ -566,7 +566,6 @@ void FrmKuanPing::JumpToEditor() {
                                QStringLiteral("退出？"))) {
         return;
     }
-    ctx_.state.EditQuestionId = q.id;
     close();
     openEditor(q.id);
 }

@@ -12,9 +12,10 @@ using editing::FrmShiJuanEdit;
 
 class FrmShiJuanEditTest : public EditingFixture {
 protected:
-    std::unique_ptr<FrmShiJuanEdit> open(const QString& paperId = QString()) {
-        env.ctx.state.EditPaperId = paperId;
-        auto w = std::make_unique<FrmShiJuanEdit>(env.ctx);
+    std::unique_ptr<FrmShiJuanEdit> open(
+        const QString& paperId = QString(),
+        app::EditTarget::Mode mode = app::EditTarget::Mode::Browse) {
+        auto w = std::make_unique<FrmShiJuanEdit>(env.ctx, app::EditTarget::paper(paperId, mode));
         w->show();
         return w;
     }
@@ -30,10 +31,8 @@ protected:
 };
 
 TEST_F(FrmShiJuanEditTest, AddsAndSavesAPaperWithItsChecks) {
-    env.ctx.state.EditMode = u8("添加");
-    auto w = open(samplePaperId());
+    auto w = open(samplePaperId(), app::EditTarget::Mode::AddPaper);
     EXPECT_TRUE(w->set().adding());
-    EXPECT_EQ(env.ctx.state.EditMode, QString());
     EXPECT_EQ(line(*w, "编号")->text(), paper);
     EXPECT_EQ(line(*w, "排序")->text(), u8("2"));
     EXPECT_EQ(line(*w, "新建日期")->text(), u8("2026-12-03"));

@@ -27,8 +27,9 @@ protected:
         usePaper(paper);
     }
 
-    std::unique_ptr<FrmTianJia> open() {
-        auto w = std::make_unique<FrmTianJia>(env.ctx);
+    std::unique_ptr<FrmTianJia> open(
+        const app::EditTarget& target = app::EditTarget::currentPaper()) {
+        auto w = std::make_unique<FrmTianJia>(env.ctx, target);
         w->show();
         return w;
     }
@@ -357,8 +358,7 @@ TEST_F(FrmTianJiaTest, PastedWebPageIsReducedToTheStoredSubset) {
 
 TEST_F(FrmTianJiaTest, SingleQuestionModeAndHandOverToThePaperEditor) {
     const QString key = questionKey(samplePaperId(), 7);
-    env.ctx.state.EditQuestionId = key;
-    auto w = open();
+    auto w = open(app::EditTarget::question(key));
     EXPECT_TRUE(w->singleMode());
     EXPECT_EQ(w->windowTitle(), u8("  管理【单条试题记录】"));
     EXPECT_EQ(child<QLabel>(*w, "LabJiLu")->text(), u8("1"));
@@ -366,18 +366,20 @@ TEST_F(FrmTianJiaTest, SingleQuestionModeAndHandOverToThePaperEditor) {
     for (const char* hidden : {"cmdAdd", "cmdFirst", "cmdPrevious", "cmdNext", "cmdLast"}) {
         EXPECT_FALSE(child<QWidget>(*w, hidden)->isVisibleTo(w.get())) << hidden;
     }
-    EXPECT_EQ(env.ctx.state.EditQuestionId, QString());
     EXPECT_EQ(env.ctx.state.CurrentPaper.Id, samplePaperId());
     EXPECT_EQ(env.ctx.state.CurrentUser.PaperId, paper) << "the user's own paper stays";
 
     bool paperEditor = false;
-    w->paperEditorOpener = [&paperEditor] { paperEditor = true; };
-    env.ctx.state.EditMode = u8("添加");
+    app::EditTarget handed = app::EditTarget::paper({}, app::EditTarget::Mode::AddPaper);
+    w->paperEditorOpener = [&paperEditor, &handed](const app::EditTarget& target) {
+        paperEditor = true;
+        handed = target;
+    };
     click(*w, "ComManSetup");
     EXPECT_TRUE(paperEditor);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(env.ctx.state.EditPaperId, samplePaperId());
-    EXPECT_EQ(env.ctx.state.EditMode, QString());
+    EXPECT_EQ(handed.paperId, samplePaperId());
+    EXPECT_EQ(handed.mode, app::EditTarget::Mode::Browse);
 }
 
 TEST_F(FrmTianJiaTest, ExplanationFrameToggles) {

@@ -462,7 +462,6 @@ TEST_F(FrmKaoShiTest, EditButtonAndTechnicalFieldsFollowTheRole) {
     const QString id = w->current()->questionId;
     clickOn(button(*w, "dcButEdit"));
     EXPECT_EQ(opened, id);
-    EXPECT_EQ(env.ctx.state.EditQuestionId, id);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(userColumn("考题号").toString(), u8("模拟考试"));  // the test goes on later
 }

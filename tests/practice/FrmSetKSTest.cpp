@@ -21,8 +21,9 @@ using practice::FrmSetKS;
 class FrmSetKSTest : public KaoShiFixture {
 protected:
     std::unique_ptr<FrmSetKS> openSettings(const char* mode) {
-        env.ctx.state.EditMode = u8(mode);
-        auto w = std::make_unique<FrmSetKS>(env.ctx);
+        auto w = std::make_unique<FrmSetKS>(env.ctx, u8(mode) == u8("设置参数")
+                                                         ? FrmSetKS::Mode::Settings
+                                                         : FrmSetKS::Mode::Test);
         w->show();
         return w;
     }
@@ -55,7 +56,6 @@ TEST_F(FrmSetKSTest, ModesShowTheirButtons) {
     EXPECT_FALSE(child<QPushButton>(*w, "dcBut新模拟")->isVisible());
     EXPECT_FALSE(child<QPushButton>(*w, "dcBut旧测试")->isVisible());
     w->close();
-    EXPECT_EQ(env.ctx.state.EditMode, QString());
 
     // Test mode without items of a test: no old test to continue.
     w = openSettings("模拟测试");
@@ -142,7 +142,6 @@ TEST_F(FrmSetKSTest, SavingTypedValuesKeepsThemInRange) {
     clickOn(child<QPushButton>(*w, "dcBut保存"));
     EXPECT_TRUE(env.dialogs.shown.isEmpty());
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(env.ctx.state.EditMode, QString());
     EXPECT_EQ(userColumn("考题数").toInt(), 100);  // a total that is not a number
     const char* const columns[] = {"单选题数", "多选题数", "填空题数", "解答题数"};
     for (int g = 0; g < 4; ++g) {
@@ -165,7 +164,7 @@ TEST_F(FrmSetKSTest, SavingTypedValuesKeepsThemInRange) {
     clickOn(child<QPushButton>(*w, "dcBut保存"));
     EXPECT_EQ(env.dialogs.last(), u8("存储用户的基本信息时，出现异常！"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(env.ctx.state.EditMode, u8("设置参数"));
+    EXPECT_TRUE(w->settingsMode());
 }
 
 TEST_F(FrmSetKSTest, NewTestFromTheMainWindowAndBackToIt) {
@@ -185,7 +184,6 @@ TEST_F(FrmSetKSTest, NewTestFromTheMainWindowAndBackToIt) {
     clickOn(child<QPushButton>(main, "dcBut模拟测试"));
     EXPECT_EQ(testItems, 10);
     EXPECT_EQ(testMode, u8("提交试卷"));
-    EXPECT_EQ(env.ctx.state.EditMode, QString());
     EXPECT_EQ(userColumn("多选题数").toInt(), 3);
     EXPECT_EQ(items(u8("And 性质 = '15'")), 1);
 
@@ -213,7 +211,7 @@ TEST_F(FrmSetKSTest, TheMainWindowOpensTheSettings) {
     study::FrmLogin main(env.ctx);
     QStringList modes;
     main.settingsRunner = [&](FrmSetKS& settings) {
-        modes << env.ctx.state.EditMode;
+        modes << (settings.settingsMode() ? u8("设置参数") : u8("模拟测试"));
         EXPECT_TRUE(settings.settingsMode());
     };
     clickOn(child<QPushButton>(main, "dcBut设置"));

@@ -131,7 +131,9 @@ TEST_F(FrmLoginTest, QuestionEntryNeedsScreenAndCurrentPaper) {
     EXPECT_FALSE(window.OpenQuestionEditor(QSize(1240, 719)));
     // The sample paper is Qor's: the hint, and the editor still opens.
     bool opened = false;
-    window.questionEditorOpener = [&opened] { opened = true; };
+    window.questionEditorOpener = [&opened](const app::EditTarget& target) {
+        opened = target.questionId.isEmpty();  // the current paper's questions
+    };
     EXPECT_TRUE(window.OpenQuestionEditor(QSize(1240, 720)));
     EXPECT_TRUE(opened);
     EXPECT_EQ(env.dialogs.shown.last().title, u8("提示:"));

@@ -301,7 +301,6 @@ TEST_F(FrmKuanPingTest, JumpToEditorChecksScreenAndRights) {
     pressKey(view.get(), Qt::Key_F10);
     EXPECT_EQ(env.dialogs.last(), u8("是否退出学习界面，跳转编辑此试题？"));
     EXPECT_EQ(opened, questionId(1));
-    EXPECT_EQ(env.ctx.state.EditQuestionId, questionId(1));
 }
 
 TEST_F(FrmKuanPingTest, MediaThatCannotPlayShowsANoteInsteadOfFailing) {
