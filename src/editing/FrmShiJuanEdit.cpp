@@ -1,5 +1,6 @@
 #include "editing/FrmShiJuanEdit.h"
 
+#include "app/Roles.h"
 #include "app/Text.h"
 #include "editing/PaperEdit.h"
 #include "ui/NamedWidgets.h"
@@ -39,7 +40,7 @@ void FrmShiJuanEdit::buildControls() {
 QWidget* FrmShiJuanEdit::buildFields() {
     auto* box = new QWidget(this);
     auto* grid = new QGridLayout(box);
-    const bool reviewer = ctx_.state.CurrentUser.Credibility >= 8;
+    const bool reviewer = app::Roles::of(ctx_.state).isReviewer();
     const struct {
         const char16_t* column;
         const char16_t* caption;

@@ -1,5 +1,6 @@
 #include "editing/FrmTianJia.h"
 
+#include "app/Roles.h"
 #include "app/Text.h"
 #include "records/CurrentPaper.h"
 #include "records/UserState.h"
@@ -384,7 +385,7 @@ void FrmTianJia::OpenQuestions(const app::EditTarget& target) {
             b->hide();
         }
     }
-    const bool goldShown = state.CurrentUser.Credibility >= 8;
+    const bool goldShown = app::Roles::of(state).isReviewer();
     gold_->setVisible(goldShown);
     gold_->setEnabled(goldShown && editing_);
     if (set_->recordCount() == 0) {
@@ -492,7 +493,7 @@ void FrmTianJia::setEditState(bool on) {
     for (QComboBox* list : valueLists_) {
         list->setEnabled(on);
     }
-    gold_->setEnabled(on && ctx_.state.CurrentUser.Credibility >= 8);
+    gold_->setEnabled(on && app::Roles::of(ctx_.state).isReviewer());
     update_->setVisible(on);
     cancel_->setVisible(on);
     for (QPushButton* b : {add_, edit_, delete_, refresh_}) {

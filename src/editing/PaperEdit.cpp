@@ -1,5 +1,6 @@
 #include "editing/PaperEdit.h"
 
+#include "app/Roles.h"
 #include "app/Text.h"
 #include "records/CurrentPaper.h"
 #include "records/UserState.h"
@@ -21,7 +22,7 @@ QString today(const Context& ctx) {
 }
 
 bool mayChangePaper(Context& ctx, const QString& owner, const QString& refusal) {
-    if (records::CanModify(ctx, owner)) {
+    if (app::Roles::of(ctx.state).mayModify(owner)) {
         return true;
     }
     ctx.dialogs.message(refusal, QStringLiteral("提示："));
@@ -39,7 +40,7 @@ QStringList savedColumns(const Context& ctx) {
             "排序 名称 父关联 位置 阶段 类别 性质 难度 备注 位关联 修改否 总分钟数 "
             "总得分数 修改日期")
             .split(u' ');
-    if (ctx.state.CurrentUser.Credibility >= 8) {
+    if (app::Roles::of(ctx.state).isReviewer()) {
         columns << QStringLiteral("信誉度") << QStringLiteral("虚拟金") << QStringLiteral("审核员")
                 << QStringLiteral("审核日期");
     }
@@ -95,8 +96,9 @@ std::unique_ptr<EditSet> OpenPaperSet(Context& ctx) {
 PaperButtons SetPaperButtons(const Context& ctx, const QString& owner, bool adding) {
     const app::CurrentUserRecord& user = ctx.state.CurrentUser;
     PaperButtons buttons;
-    buttons.normalise = user.UserId == QStringLiteral("Zur") || user.Credibility >= 8;
-    buttons.update = records::CanModify(ctx, owner);
+    const app::Roles roles = app::Roles::of(ctx.state);
+    buttons.normalise = roles.mayNormalisePapers();
+    buttons.update = roles.mayModify(owner);
     buttons.renumber = buttons.update && !adding;
     buttons.browse = !adding;
     buttons.claim = user.UserId != kStandalone && !adding;
@@ -160,7 +162,7 @@ bool SavePaper(Context& ctx, EditSet& set, Record& row) {
         }
         next.insert(QStringLiteral("编号"), key);
         next.insert(QStringLiteral("用户号"), stored.value(QStringLiteral("用户号")));
-        if (ctx.state.CurrentUser.Credibility < 8) {
+        if (!app::Roles::of(ctx.state).isReviewer()) {
             next.insert(QStringLiteral("信誉度"), stored.value(QStringLiteral("信誉度")));
         }
     }

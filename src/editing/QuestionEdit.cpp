@@ -1,5 +1,6 @@
 #include "editing/QuestionEdit.h"
 
+#include "app/Roles.h"
 #include "app/Text.h"
 #include "db/Error.h"
 #include "editing/NumberBoxes.h"
@@ -53,7 +54,7 @@ QStringList savedColumns(const Context& ctx) {
     columns << optionColumns();
     columns << QStringLiteral("解答") << QStringLiteral("问TXT") << QStringLiteral("图片")
             << QStringLiteral("图片2") << QStringLiteral("修改日期");
-    if (ctx.state.CurrentUser.Credibility >= 8) {
+    if (app::Roles::of(ctx.state).isReviewer()) {
         columns << QStringLiteral("虚拟金");
     }
     return columns;
@@ -317,7 +318,7 @@ QString QuestionPlainText(const Record& row) {
 }
 
 bool MayChangeQuestion(Context& ctx, const QString& owner) {
-    if (records::CanModify(ctx, owner)) {
+    if (app::Roles::of(ctx.state).mayModify(owner)) {
         return true;
     }
     ctx.dialogs.message(refusedOwner(), QStringLiteral("提示："));

@@ -1,5 +1,6 @@
 #include "maint/SqlConsole.h"
 
+#include "app/Roles.h"
 #include "app/Text.h"
 #include "db/Dialect.h"
 #include "db/Error.h"
@@ -14,10 +15,6 @@ const QString roleRefused = QStringLiteral("身份Err！");
 const QString passwordRefused = QStringLiteral("权力不足！");
 // The engine would run the first statement only and report it as the whole text.
 const QString severalRefused = QStringLiteral("一次只能执行一条命令，请删去第二条命令后再执行。");
-
-bool isAuthor(const app::CurrentUserRecord& user) {
-    return user.UserId == QStringLiteral("Zur");
-}
 
 // The role first, then the password, then the author's own confirmation.
 std::optional<QString> refusal(Context& ctx, const QString& typedPassword) {
@@ -62,12 +59,12 @@ QString ConsoleConnectionText(const Context& ctx, int entry) {
 QString ShownConnectionText(const Context& ctx, const QString& connectionText,
                             const QString& typedPassword) {
     const bool author =
-        isAuthor(ctx.state.CurrentUser) && typedPassword == ctx.settings.writePassword;
+        app::Roles::of(ctx.state).isAuthor() && typedPassword == ctx.settings.writePassword;
     return text::left(connectionText, author ? 200 : 40);
 }
 
 bool MayWriteWithConsole(const app::CurrentUserRecord& user) {
-    return isAuthor(user) && user.Credibility >= 9;
+    return app::Roles::of(user).mayWriteWithSqlConsole();
 }
 
 bool ConsoleRead(Context& ctx, const QString& connectionText, const FieldTarget& target,

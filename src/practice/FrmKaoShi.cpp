@@ -6,7 +6,7 @@
 #include "records/RecordAccess.h"
 #include "practice/PracticeBuild.h"
 #include "question/Answer.h"
-#include "app/MainRoles.h"
+#include "app/Roles.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
 #include "ui/MediaView.h"
@@ -45,7 +45,7 @@ using ui::makeLabel;
 using ui::makeButton;
 
 bool isTechnicalUser(const app::CurrentUserRecord& user) {
-    return study::IsTechnicalUser(user.UserId, user.Credibility);
+    return app::Roles::of(user).isTechnicalUser();
 }
 
 }  // namespace
@@ -326,7 +326,7 @@ void FrmKaoShi::showPicture(const ExamItem& item) {
 }
 
 void FrmKaoShi::showTechnical(const ExamItem& item) {
-    edit_->setVisible(records::CanModify(ctx_, item.owner));
+    edit_->setVisible(app::Roles::of(ctx_.state).mayModify(item.owner));
     edit_->setEnabled(static_cast<bool>(openEditor));
     edit_->setToolTip(openEditor ? QStringLiteral("退出测试，编辑此题")
                                  : QStringLiteral("此功能将在试题编辑模块完成后开放"));
@@ -513,7 +513,7 @@ void FrmKaoShi::leave() {
 
 void FrmKaoShi::EditQuestion() {
     const ExamItem* it = current();
-    if (it == nullptr || !openEditor || !records::CanModify(ctx_, it->owner)) {
+    if (it == nullptr || !openEditor || !app::Roles::of(ctx_.state).mayModify(it->owner)) {
         return;
     }
     const QString id = it->questionId;

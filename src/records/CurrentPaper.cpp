@@ -29,4 +29,8 @@ bool LoadPaperKeepingChoice(Context& ctx, const QString& paperId) {
     return loaded;
 }
 
+bool HasCurrentPaper(const QString& paperId) {
+    return paperId >= QStringLiteral("  ");
+}
+
 }  // namespace records

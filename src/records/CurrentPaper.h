@@ -21,4 +21,7 @@ bool ChooseCurrentPaper(Context& ctx, const QString& paperId);
 // current paper (CurrentUser.PaperId) stays as it was.
 bool LoadPaperKeepingChoice(Context& ctx, const QString& paperId);
 
+// A current paper exists when its id reaches two spaces.
+bool HasCurrentPaper(const QString& paperId);
+
 }  // namespace records

@@ -142,13 +142,6 @@ bool IsLocalColumn(const QString& table, const QString& column) {
     return it != localSchema().cend() && it->contains(column);
 }
 
-bool CanModify(const Context& ctx, const QString& owner) {
-    const app::CurrentUserRecord& user = ctx.state.CurrentUser;
-    return text::trimSpaces(owner).toUpper() == user.UserId.toUpper() ||
-           user.UserId == QStringLiteral("Zur") || user.UserId == QStringLiteral("Qor") ||
-           user.Credibility >= 8;
-}
-
 bool SetUserPassword(Context& ctx, const QString& userId, const QString& password) {
     // The server has taken the new password already; the current user needs it for this run
     // whether or not a local row mirrors the account.

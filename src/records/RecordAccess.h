@@ -14,10 +14,6 @@ namespace records {
 using app::Context;
 using app::ListKind;
 
-// Whether the current user may change a record of `owner`: own records, the roles Zur and
-// Qor, and credibility 8 or more. No database access.
-bool CanModify(const Context& ctx, const QString& owner);
-
 // Passwords are checked by the server and never stored locally: the row's 密码 is emptied
 // and, for the current user, the new password is kept in memory for this run.
 bool SetUserPassword(Context& ctx, const QString& userId, const QString& password);

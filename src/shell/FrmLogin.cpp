@@ -14,7 +14,7 @@
 #include "remote/FrmCnnLocal.h"
 #include "remote/RemoteConnection.h"
 #include "study/FrmKuanPing.h"
-#include "app/MainRoles.h"
+#include "app/Roles.h"
 #include "study/StudyLayout.h"
 #include "study/StudyView.h"
 #include "transfer/FrmDaoRuChu.h"
@@ -463,7 +463,7 @@ void FrmLogin::OpenTestSettings(const QString& mode) {
 bool FrmLogin::CurrentPaperGuard() {
     ctx_.dialogs.busy(true);
     const QString id = ctx_.state.CurrentUser.PaperId;
-    bool ok = HasCurrentPaper(id);
+    bool ok = records::HasCurrentPaper(id);
     if (ok) {
         records::RecountPaper(ctx_, id);
         ok = app::LoadCurrentPaper(ctx_, id);
@@ -529,7 +529,7 @@ bool FrmLogin::OpenPaperEditor() {
     paperList_->hide();
     const QString id = ctx_.state.CurrentUser.PaperId;
     app::EditTarget target = app::EditTarget::paper(QString());
-    if (HasCurrentPaper(id)) {
+    if (records::HasCurrentPaper(id)) {
         target.paperId = id;
         records::RecountPaper(ctx_, id);
     }
@@ -589,11 +589,11 @@ void FrmLogin::labelClicked(QObject* label) {
         }
     } else if (name == QStringLiteral("LabelLx01") || name == QStringLiteral("LabelLx02")) {
         OpenTestSettings(QStringLiteral("设置参数"));
-    } else if (name == QStringLiteral("LabXYD") && IsMakerOrAuthor(user.UserId)) {
+    } else if (name == QStringLiteral("LabXYD") && app::Roles::of(user).isMakerOrAuthor()) {
         ui::showHelp(this);
     } else if (name == QStringLiteral("LabelJingSai")) {
         OpenSqlConsole();
-    } else if (name == QStringLiteral("Lab用户") && IsMakerOrAuthor(user.UserId)) {
+    } else if (name == QStringLiteral("Lab用户") && app::Roles::of(user).isMakerOrAuthor()) {
         transfer::FrmGeShi window(ctx_, this);
         runDialog(window);
     }
@@ -624,8 +624,7 @@ void FrmLogin::OpenCompaction() {
 }
 
 bool FrmLogin::OpenSqlConsole() {
-    const auto& user = ctx_.state.CurrentUser;
-    if (!MayOpenSqlConsole(user.UserId, user.Credibility)) {
+    if (!app::Roles::of(ctx_.state).mayUseSqlConsole()) {
         return false;
     }
     maint::FrmZurSQL window(ctx_, this);

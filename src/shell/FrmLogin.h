@@ -52,7 +52,7 @@ public:
     // The server choice, after the network check.
     void OpenServerChoice();
     void OpenCompaction();
-    // Only for Zur with credibility 8 or more; returns whether the console opened.
+    // Only for the author with reviewer credibility (app::Roles); returns whether the console opened.
     bool OpenSqlConsole();
 
     // The screen decides which study sizes are offered; a test passes its own.

@@ -2,7 +2,7 @@
 
 #include "app/Text.h"
 #include "records/RecordAccess.h"
-#include "app/MainRoles.h"
+#include "app/Roles.h"
 #include "study/StudyLayout.h"
 #include "question/RichTextModel.h"
 #include "study/StudyView.h"
@@ -344,13 +344,12 @@ void FrmKuanPing::showQuestionPicture(const StudyQuestion& q) {
 }
 
 void FrmKuanPing::showRoleControls(const StudyQuestion& q) {
-    const bool mayEdit = records::CanModify(ctx_, q.owner);
+    const bool mayEdit = app::Roles::of(ctx_.state).mayModify(q.owner);
     edit_->setVisible(mayEdit);
     edit_->setEnabled(static_cast<bool>(openEditor));
     edit_->setToolTip(openEditor ? QStringLiteral("跳转编辑此试题 (F10)")
                                  : QStringLiteral("此功能将在试题编辑模块完成后开放"));
-    const bool technical =
-        IsTechnicalUser(ctx_.state.CurrentUser.UserId, ctx_.state.CurrentUser.Credibility);
+    const bool technical = app::Roles::of(ctx_.state).isTechnicalUser();
     technical_->setVisible(technical);
     owner_->setText(q.owner);
     number_->setText(q.id);
@@ -555,7 +554,7 @@ void FrmKuanPing::JumpToEditor() {
         return;
     }
     const StudyQuestion& q = session_->question();
-    if (!records::CanModify(ctx_, q.owner)) {
+    if (!app::Roles::of(ctx_.state).mayModify(q.owner)) {
         ctx_.dialogs.message(QStringLiteral("权限不足，无法跳转！"), QStringLiteral("退出？"));
         return;
     }

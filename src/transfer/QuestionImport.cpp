@@ -1,5 +1,6 @@
 #include "transfer/QuestionImport.h"
 
+#include "app/Roles.h"
 #include "app/Text.h"
 #include "records/UserState.h"
 #include "db/Dialect.h"
@@ -43,7 +44,7 @@ bool paperAndFileAllowed(Context& ctx, const QString& path) {
             QStringLiteral("当前试卷错误！"));
         return false;
     }
-    if (!records::CanModify(ctx, ctx.state.CurrentPaper.UserId)) {
+    if (!app::Roles::of(ctx.state).mayModify(ctx.state.CurrentPaper.UserId)) {
         say(ctx,
             QStringLiteral("这是他人的试卷，你仅能向本人的试卷中导入试题！\n\n"
                            "建议您先创建自己的试卷，再导入试题！"),

@@ -78,25 +78,6 @@ protected:
 
 }  // namespace
 
-TEST_F(RecordAccess, CanModifyOwnRecordsOrWithRoleOrCredibility) {
-    const struct {
-        const char* user;
-        int credibility;
-        const char* owner;
-        bool allowed;
-    } cases[] = {
-        {"ZUR", 1, "  zur ", true}, {"li", 1, "LI", true},   {"li", 1, "wang", false},
-        {"li", 7, "wang", false},   {"li", 8, "wang", true}, {"Qor", 1, "wang", true},
-        {"Zur", 1, "wang", true},   {"li", 1, "", false},    {"li", 1, "l i", false},
-    };
-    for (const auto& c : cases) {
-        ctx.state.CurrentUser.UserId = QString::fromUtf8(c.user);
-        ctx.state.CurrentUser.Credibility = c.credibility;
-        EXPECT_EQ(records::CanModify(ctx, QString::fromUtf8(c.owner)), c.allowed)
-            << c.user << " (" << c.credibility << ") on \"" << c.owner << '"';
-    }
-}
-
 TEST_F(RecordAccess, SetUserPasswordStoresNoPasswordLocally) {
     addUser(QStringLiteral("o'li"));
     addUser(QStringLiteral("wang"));

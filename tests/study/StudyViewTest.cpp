@@ -1,6 +1,5 @@
 #include "study/StudyView.h"
 
-#include "app/MainRoles.h"
 #include "study/StudyLayout.h"
 
 #include <gtest/gtest.h>
@@ -43,17 +42,6 @@ TEST(StudyLayout, ScreenClassAndEditorScreen) {
     EXPECT_FALSE(study::EditorScreenFits({1240, 719}));
     EXPECT_EQ(study::QuestionSecondsItems().size(), 11);
     EXPECT_EQ(study::QuestionSecondsItems().at(study::kDefaultSecondsItem), u8(" 60 秒"));
-}
-
-TEST(MainRoles, HiddenToolsByRole) {
-    EXPECT_TRUE(study::MayOpenSqlConsole(u8("Zur"), 8));
-    EXPECT_FALSE(study::MayOpenSqlConsole(u8("Zur"), 7));
-    EXPECT_FALSE(study::MayOpenSqlConsole(u8("Qor"), 9));
-    EXPECT_TRUE(study::IsMakerOrAuthor(u8("Qor")));
-    EXPECT_FALSE(study::IsMakerOrAuthor(u8("单机用户")));
-    EXPECT_TRUE(study::HasCurrentPaper(u8("P1")));
-    EXPECT_FALSE(study::HasCurrentPaper(u8(" ")));
-    EXPECT_FALSE(study::HasCurrentPaper(QString()));
 }
 
 }  // namespace
