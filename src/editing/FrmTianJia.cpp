@@ -17,7 +17,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +31,6 @@ namespace editing {
 
 namespace {
 
-constexpr qint64 kMaxUploadBytes = 512000;
 constexpr double kFontStep = 2;
 
 const QString kSymbolCombo = QStringLiteral("★ ☆ ○ ● ◎ ◇ ◆ □ ■ △ ▲ ↑ ↓ ‖ ° ′ ″ ∵ ∴ ∑ ∏ ≠ ≡ ∧ ∨");
@@ -49,10 +47,6 @@ QPushButton* makeToolButton(const QString& name, const QString& text, QWidget* p
 }
 
 using ui::makeLabel;
-
-QString pictureColumn(int which) {
-    return which == 1 ? QStringLiteral("图片") : QStringLiteral("图片2");
-}
 
 QString optionColumn(int index) {
     return QStringLiteral("选") + QChar(u'A' + index);
@@ -154,7 +148,7 @@ QWidget* FrmTianJia::buildFields() {
     connect(form_.code(QStringLiteral("性质")), &QComboBox::activated, this,
             &FrmTianJia::TypeChosen);
     for (int which = 1; which <= 2; ++which) {
-        QLabel* name = makeLabel(QStringLiteral("Lab") + pictureColumn(which), QString(), box);
+        QLabel* name = makeLabel(QStringLiteral("Lab") + PictureTypeColumn(which), QString(), box);
         name->setToolTip(QStringLiteral("点击清空此图片"));
         name->setCursor(Qt::PointingHandCursor);
         name->installEventFilter(this);
@@ -464,16 +458,15 @@ void FrmTianJia::showPictures() {
 void FrmTianJia::showPicture(int which) {
     const auto k = static_cast<size_t>(which - 1);
     ui::MediaView* view = pictures_[k];
-    const QString type = row_.value(pictureColumn(which));
-    pictureNames_[k]->setText(text::isSet(type) ? pictureColumn(which) + QStringLiteral("：") + type
-                                                : QString());
+    const QString type = row_.value(PictureTypeColumn(which));
+    pictureNames_[k]->setText(
+        text::isSet(type) ? PictureTypeColumn(which) + QStringLiteral("：") + type : QString());
     view->clear();
     if (!text::isSet(type) || set_->adding()) {
         view->hide();
         return;
     }
-    const QString file = (which == 1 ? ctx_.state.TempPictureFile1 : ctx_.state.TempPictureFile2) +
-                         QStringLiteral(".") + type;
+    const QString file = PictureViewFile(ctx_.state, which, type);
     if (LoadPictureFile(ctx_, row_.value(QStringLiteral("发表号")), file, which)) {
         view->showFile(file);
     }
@@ -625,34 +618,20 @@ void FrmTianJia::InsertCharacter(const QString& character, bool checkLength) {
 }
 
 void FrmTianJia::UploadPicture(int which) {
-    const QString key = row_.value(QStringLiteral("发表号"));
-    if (key < QStringLiteral("0")) {
-        ctx_.dialogs.message(QStringLiteral("试题的发表ID号不能为空！请修改ID号！"));
+    const QString refusal = UploadKeyRefusal(row_.value(QStringLiteral("发表号")));
+    if (!refusal.isEmpty()) {
+        ctx_.dialogs.message(refusal);
         return;
     }
     if (!MayChangeQuestion(ctx_, row_.value(QStringLiteral("用户号")))) {
         return;
     }
-    const QString path =
-        ctx_.dialogs.chooseOpenFile(QStringLiteral("选择图片文件"),
-                                    QStringLiteral("图片 (*.jpg *.gif *.png *.swf);;所有文件 (*)"));
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile()) {
-        return;
-    }
-    if (file.size() > kMaxUploadBytes) {
-        ctx_.dialogs.message(
-            QStringLiteral("图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在"
-                           "1600点以下。"),
-            QStringLiteral("图片说明"));
-        return;
-    }
-    const QString type = path.right(3).toLower();
-    if (!QStringList{QStringLiteral("jpg"), QStringLiteral("gif"), QStringLiteral("png"),
-                     QStringLiteral("swf")}
-             .contains(type)) {
-        ctx_.dialogs.message(
-            QStringLiteral("文件类型有误，系统仅可上传 .jpg .gif .png .swf 型图型文件！"));
+    const PictureUpload upload = CheckPictureUpload(
+        ctx_.dialogs.chooseOpenFile(QStringLiteral("选择图片文件"), PictureFileFilter()));
+    if (!upload.accepted) {
+        if (!upload.message.isEmpty()) {
+            ctx_.dialogs.message(upload.message, upload.title);
+        }
         return;
     }
     // The question is saved first (a new one gets its row), so that a refused save never
@@ -662,11 +641,10 @@ void FrmTianJia::UploadPicture(int which) {
         return;
     }
     row_ = row;
-    const QString savedKey = row_.value(QStringLiteral("发表号"));
-    if (!StorePictureFile(ctx_, savedKey, path, which)) {
-        ctx_.dialogs.message(QStringLiteral("无法将当前图片文件存入数据库！或你取消了存储操作？"));
+    const QString failed = StoreUploadedPicture(ctx_, row, upload, which);
+    if (!failed.isEmpty()) {
+        ctx_.dialogs.message(failed);
     } else {
-        row.insert(pictureColumn(which), type);
         editing::SaveQuestion(ctx_, *set_, row);
     }
     setEditState(false);
@@ -674,8 +652,7 @@ void FrmTianJia::UploadPicture(int which) {
 }
 
 void FrmTianJia::RemovePicture(int which) {
-    const QString column = pictureColumn(which);
-    if (row_.isEmpty() || set_->adding() || !text::isSet(row_.value(column)) ||
+    if (row_.isEmpty() || set_->adding() || !HasPicture(row_, which) ||
         !MayChangeQuestion(ctx_, row_.value(QStringLiteral("用户号")))) {
         return;
     }
@@ -684,7 +661,7 @@ void FrmTianJia::RemovePicture(int which) {
         return;
     }
     Record row = collect();
-    row.insert(column, QString());
+    ForgetPicture(row, which);
     if (!editing::SaveQuestion(ctx_, *set_, row)) {
         return;
     }

@@ -166,6 +166,66 @@ bool LoadPictureFile(Context& ctx, const QString& id, const QString& target, int
     }
 }
 
+QString PictureTypeColumn(int which) {
+    return which == 1 ? QStringLiteral("图片") : QStringLiteral("图片2");
+}
+
+QString PictureViewFile(const app::ProgramState& state, int which, const QString& type) {
+    return (which == 1 ? state.TempPictureFile1 : state.TempPictureFile2) + QStringLiteral(".") +
+           type;
+}
+
+QString PictureFileFilter() {
+    return QStringLiteral("图片 (*.jpg *.gif *.png *.swf);;所有文件 (*)");
+}
+
+QString UploadKeyRefusal(const QString& key) {
+    return key < QStringLiteral("0") ? QStringLiteral("试题的发表ID号不能为空！请修改ID号！")
+                                     : QString();
+}
+
+PictureUpload CheckPictureUpload(const QString& path) {
+    PictureUpload upload;
+    upload.path = path;
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile()) {
+        return upload;
+    }
+    if (file.size() > kMaxUploadBytes) {
+        upload.message = QStringLiteral(
+            "图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在1600点以下。");
+        upload.title = QStringLiteral("图片说明");
+        return upload;
+    }
+    upload.type = path.right(3).toLower();
+    if (!QStringList{QStringLiteral("jpg"), QStringLiteral("gif"), QStringLiteral("png"),
+                     QStringLiteral("swf")}
+             .contains(upload.type)) {
+        upload.message =
+            QStringLiteral("文件类型有误，系统仅可上传 .jpg .gif .png .swf 型图型文件！");
+        return upload;
+    }
+    upload.accepted = true;
+    return upload;
+}
+
+QString StoreUploadedPicture(Context& ctx, Record& row, const PictureUpload& upload, int which) {
+    if (!upload.accepted ||
+        !StorePictureFile(ctx, row.value(QStringLiteral("发表号")), upload.path, which)) {
+        return QStringLiteral("无法将当前图片文件存入数据库！或你取消了存储操作？");
+    }
+    row.insert(PictureTypeColumn(which), upload.type);
+    return QString();
+}
+
+bool HasPicture(const Record& row, int which) {
+    return row.value(PictureTypeColumn(which)) > QStringLiteral(" ");
+}
+
+void ForgetPicture(Record& row, int which) {
+    row.insert(PictureTypeColumn(which), QString());
+}
+
 bool LoadRemotePictureFile(Context& ctx, const QString& id, const QString& target, int which) {
     try {
         return LoadPictureFileFrom(*OpenWithTimeout(ctx.openRemote()), id, target, which);

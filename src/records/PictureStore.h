@@ -2,6 +2,7 @@
 
 #include "app/Context.h"
 #include "db/Connection.h"
+#include "records/EditSet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,5 +38,44 @@ bool LoadRemotePictureFile(Context& ctx, const QString& id, const QString& targe
 // The same on a connection the caller opened; throws db::Error.
 bool LoadPictureFileFrom(db::Connection& connection, const QString& id, const QString& target,
                          int which);
+
+// ---- the editor's upload rules ----------------------------------------------------------------
+
+// An uploaded file is at most this large (the message says 500K).
+constexpr qint64 kMaxUploadBytes = 512000;
+
+// The question's column that names the type of picture `which` (1 图片, 2 图片2).
+QString PictureTypeColumn(int which);
+// The file the editor shows picture `which` of type `type` from.
+QString PictureViewFile(const app::ProgramState& state, int which, const QString& type);
+// The file dialog's filter of the picture types.
+QString PictureFileFilter();
+
+// The refusal of an upload to the question `key` before a file is chosen: a question needs
+// its key first. Empty when the upload may go on.
+QString UploadKeyRefusal(const QString& key);
+
+// The verdict on a chosen file. Refused without a message when no file was chosen.
+struct PictureUpload {
+    bool accepted = false;
+    QString path;
+    // The stored type: the last three letters of the name, lower case.
+    QString type;
+    QString message;
+    QString title;
+};
+// At most kMaxUploadBytes, and one of .jpg .gif .png .swf.
+PictureUpload CheckPictureUpload(const QString& path);
+
+// Stores an accepted upload into picture `which` of the saved question `row` and names its
+// type in the row's type column; the caller saves the row. The message when the database
+// refused the bytes (the row is left unchanged), empty when stored.
+QString StoreUploadedPicture(Context& ctx, Record& row, const PictureUpload& upload, int which);
+
+// Whether the row names a type for picture `which`.
+bool HasPicture(const Record& row, int which);
+// Empties the type column of picture `which` in the row; the caller saves the row and then
+// clears the bytes with ClearPicture.
+void ForgetPicture(Record& row, int which);
 
 }  // namespace editing
