@@ -28,7 +28,6 @@ namespace practice {
 namespace {
 
 constexpr int kTickMs = 1000;
-constexpr int kSecondsPerMinute = 60;
 
 QString testCaption() {
     return QStringLiteral("提交试卷");
@@ -38,6 +37,9 @@ QString reviewCaption() {
 }
 QString leaveCaption() {
     return QStringLiteral("退出");
+}
+QString sealCaption() {
+    return QStringLiteral("封卷");
 }
 
 using ui::makeLabel;
@@ -149,7 +151,7 @@ QWidget* FrmKaoShi::buildSideBar() {
     column->addWidget(grid_);
     column->addStretch(1);
     submit_ = makeButton(QStringLiteral("dcButTiJiao"), testCaption(), side);
-    exit_ = makeButton(QStringLiteral("dcButMyExit"), QStringLiteral("封卷"), side);
+    exit_ = makeButton(QStringLiteral("dcButMyExit"), sealCaption(), side);
     exit_->setToolTip(QStringLiteral("封卷后可在【模拟测试】中点击【继续测试】接着答题"));
     submit_->setMinimumHeight(36);
     exit_->setMinimumHeight(36);
@@ -201,7 +203,7 @@ QWidget* FrmKaoShi::buildBottomBar() {
 // ---- opening -------------------------------------------------------------------------------
 
 bool FrmKaoShi::reviewMode() const {
-    return submit_->text() == reviewCaption();
+    return session_->reviewing();
 }
 
 bool FrmKaoShi::timerRunning() const {
@@ -209,30 +211,20 @@ bool FrmKaoShi::timerRunning() const {
 }
 
 const ExamItem* FrmKaoShi::current() const {
-    return session_ && nav_.position() >= 1 ? &session_->item(nav_.position()) : nullptr;
+    return nav_.position() >= 1 ? &session_->item(nav_.position()) : nullptr;
 }
 
 void FrmKaoShi::load() {
     app::BusyPointer busy(ctx_.dialogs);
-    seconds_ = 0;
     const app::CurrentUserRecord& user = ctx_.state.CurrentUser;
-    if (!text::isSet(user.ExamItemId)) {
-        submit_->setText(reviewCaption());
-        exit_->setText(leaveCaption());
-    } else {
-        submit_->setText(testCaption());
-    }
+    session_ = std::make_unique<PracticeSession>(ctx_);
+    showMode();
     setWindowTitle(app::applicationTitle() +
                    (text::isSet(user.PaperId)
                         ? QStringLiteral(" --- 当前试卷集 ：《 ") + ctx_.state.CurrentPaper.Name +
                               QStringLiteral(" 》")
                         : QStringLiteral(" --- 根据用户自定义的选择条件进行模拟测试")));
-    try {
-        session_ = std::make_unique<PracticeSession>(ctx_);
-    } catch (const db::Error&) {
-        session_.reset();
-    }
-    nav_.reset(session_ ? session_->count() : 0);
+    nav_.reset(session_->count());
     if (nav_.count() < 1) {
         openEmpty();
         return;
@@ -242,9 +234,14 @@ void FrmKaoShi::load() {
     showTimes();
     ShowItem();
     if (!reviewMode()) {
-        lastTick_ = ctx_.clock.now();
+        session_->startClock(ctx_.clock.now());
         timer_->start();
     }
+}
+
+void FrmKaoShi::showMode() {
+    submit_->setText(session_->reviewing() ? reviewCaption() : testCaption());
+    exit_->setText(session_->leavingAsks() ? sealCaption() : leaveCaption());
 }
 
 void FrmKaoShi::openEmpty() {
@@ -252,7 +249,7 @@ void FrmKaoShi::openEmpty() {
         QStringLiteral("根据您设置的条件，【考题库】中无相关试题，请重新设置测试条件！"));
     grid_->disableAll();
     submit_->setEnabled(false);
-    exit_->setText(leaveCaption());
+    showMode();
     navBar_->nextButton()->hide();
     mark_->hide();
     panel_->clearItem();
@@ -283,9 +280,8 @@ void FrmKaoShi::paintItems() {
 }
 
 void FrmKaoShi::showTimes() {
-    const app::CurrentUserRecord& user = ctx_.state.CurrentUser;
-    timeLeft_->setText(QString::number(user.TestMinutes - user.UsedMinutes));
-    timeAllowed_->setText(QString::number(user.TestMinutes));
+    timeLeft_->setText(QString::number(session_->minutesLeft()));
+    timeAllowed_->setText(QString::number(session_->minutesAllowed()));
 }
 
 // ---- showing an item -----------------------------------------------------------------------
@@ -427,33 +423,20 @@ void FrmKaoShi::Tick() {
     if (reviewMode() || !timer_->isActive()) {
         return;
     }
-    const QDateTime now = ctx_.clock.now();
-    const qint64 ms = lastTick_.msecsTo(now);
-    if (ms < 0) {
-        // The clock was set back: count from here.
-        lastTick_ = now;
-        return;
-    }
-    qint64 elapsed = ms / 1000;
-    lastTick_ = lastTick_.addSecs(elapsed);
-    for (; elapsed > 0 && timer_->isActive(); --elapsed) {
-        if (++seconds_ < kSecondsPerMinute) {
-            continue;
-        }
-        seconds_ = 0;
-        minutePassed();
-    }
-}
-
-void FrmKaoShi::minutePassed() {
-    app::CurrentUserRecord& user = ctx_.state.CurrentUser;
-    user.UsedMinutes += 1;
-    records::SaveUsedMinutes(ctx_, user.UsedMinutes);
-    showTimes();
     // A submission that could not be written is tried again at the next minute.
-    if (user.UsedMinutes >= user.TestMinutes && submit()) {
-        timer_->stop();
-        ctx_.dialogs.message(QStringLiteral("考试时间已用完，已完成强制交卷！"));
+    for (;;) {
+        const PracticeSession::Tick tick = session_->tick(ctx_.clock.now());
+        if (tick.minutes > 0) {
+            showTimes();
+        }
+        if (!tick.timeUp) {
+            return;
+        }
+        if (submit()) {
+            timer_->stop();
+            ctx_.dialogs.message(QStringLiteral("考试时间已用完，已完成强制交卷！"));
+            return;
+        }
     }
 }
 
@@ -479,8 +462,8 @@ bool FrmKaoShi::submit() {
                              QStringLiteral("交卷失败"));
         return false;
     }
-    submit_->setText(reviewCaption());
-    exit_->setText(leaveCaption());
+    session_->submitted();
+    showMode();
     showResult();
     return true;
 }
@@ -497,7 +480,7 @@ void FrmKaoShi::showResult() {
 }
 
 void FrmKaoShi::ExitClicked() {
-    if (exit_->text() != leaveCaption() &&
+    if (session_->leavingAsks() &&
         !ctx_.dialogs.askYesNo(QStringLiteral("确认是否要封卷，等有时间再测试？"),
                                QStringLiteral("封卷："))) {
         return;

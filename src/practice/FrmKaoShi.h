@@ -4,7 +4,6 @@
 #include "practice/PracticeSession.h"
 #include "ui/ItemNavigation.h"
 
-#include <QDateTime>
 #include <QDialog>
 
 #include <array>
@@ -54,7 +53,8 @@ public Q_SLOTS:
     void MoveNext();
     void MoveLast();
     void GoToItem(int item);
-    // The one-second timer: counts the seconds the clock has moved on since the last tick.
+    // The one-second timer: the session counts the seconds the clock has moved on since the
+    // last tick; at the time allowed the test is submitted.
     void Tick();
     void SubmitClicked();
     void ExitClicked();
@@ -78,7 +78,7 @@ private:
     void showPicture(const ExamItem& item);
     void showTechnical(const ExamItem& item);
     void showTimes();
-    void minutePassed();
+    void showMode();
     // False, after saying so, when the submission could not be written.
     bool submit();
     void showResult();
@@ -87,8 +87,6 @@ private:
     Context& ctx_;
     std::unique_ptr<PracticeSession> session_;
     ui::ItemNavigator nav_;
-    int seconds_ = 0;
-    QDateTime lastTick_;
     bool leaving_ = false;
 
     ui::ItemGrid* grid_ = nullptr;

@@ -1,14 +1,29 @@
 #include "practice/PracticeSession.h"
 
-#include "db/Connection.h"
-#include "db/Rows.h"
 #include "app/Text.h"
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "db/Rows.h"
 #include "practice/PracticeBuild.h"
+#include "records/RecordAccess.h"
 
 namespace practice {
 
-PracticeSession::PracticeSession(Context& ctx) : ctx_(ctx) {
-    items_ = ReadExamItems(ctx.openLocal()->query(ItemSql(), {ctx.state.CurrentUser.UserId}));
+namespace {
+
+constexpr int kSecondsPerMinute = 60;
+
+}  // namespace
+
+PracticeSession::PracticeSession(Context& ctx)
+    : ctx_(ctx),
+      mode_(text::isSet(ctx.state.CurrentUser.ExamItemId) ? Mode::Testing : Mode::Review) {
+    try {
+        items_ =
+            ReadExamItems(ctx.openLocal()->query(ItemSql(), {ctx.state.CurrentUser.UserId}));
+    } catch (const db::Error&) {
+        items_.clear();
+    }
 }
 
 QString PracticeSession::ItemSql() {
@@ -76,6 +91,46 @@ QString ResultText(double score, double total) {
            QStringLiteral(" 分 】，总分：【 ") + text::formatFixed(total, 2) +
            QStringLiteral(" 分 】。\n\n----> 百分制成绩为：【 ") +
            text::formatFixed(score / total * 100, 2) + QStringLiteral(" 分 】。");
+}
+
+long PracticeSession::minutesAllowed() const {
+    return ctx_.state.CurrentUser.TestMinutes;
+}
+
+long PracticeSession::minutesLeft() const {
+    const app::CurrentUserRecord& user = ctx_.state.CurrentUser;
+    return user.TestMinutes - user.UsedMinutes;
+}
+
+void PracticeSession::startClock(const QDateTime& now) {
+    seconds_ = 0;
+    lastTick_ = now;
+}
+
+PracticeSession::Tick PracticeSession::tick(const QDateTime& now) {
+    Tick result;
+    const qint64 ms = lastTick_.msecsTo(now);
+    if (ms < 0) {
+        // The clock was set back: count from here.
+        lastTick_ = now;
+        return result;
+    }
+    app::CurrentUserRecord& user = ctx_.state.CurrentUser;
+    for (qint64 elapsed = ms / 1000; elapsed > 0; --elapsed) {
+        lastTick_ = lastTick_.addSecs(1);
+        if (++seconds_ < kSecondsPerMinute) {
+            continue;
+        }
+        seconds_ = 0;
+        user.UsedMinutes += 1;
+        records::SaveUsedMinutes(ctx_, user.UsedMinutes);
+        result.minutes += 1;
+        if (user.UsedMinutes >= user.TestMinutes) {
+            result.timeUp = true;
+            break;
+        }
+    }
+    return result;
 }
 
 }  // namespace practice

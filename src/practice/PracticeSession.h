@@ -4,12 +4,14 @@
 #include "question/ExamItem.h"
 #include "question/Answer.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 // The practice test of the current user as the test window walks it: at most 120 items,
 // ordered by type and then by generation. Answers and marks are written at once, one
 // committed statement each, so that nothing is lost when the program ends unexpectedly.
+// It also holds the test's mode (running or submitted for review) and its clock.
 namespace practice {
 
 using app::Context;
@@ -20,7 +22,13 @@ QString ResultText(double score, double total);
 
 class PracticeSession {
 public:
-    // Reads the items of CurrentUser; throws db::Error.
+    enum class Mode {
+        Testing,  // a test that runs: answers are taken and the clock counts
+        Review,   // a submitted test: items are shown with their right answers
+    };
+
+    // Reads the items of CurrentUser; a database error leaves no items. A user with a test
+    // marker (ExamItemId) has a running test, otherwise the test is there for review.
     explicit PracticeSession(Context& ctx);
 
     // The item record set, user id bound to its ?.
@@ -42,9 +50,36 @@ public:
     };
     Totals totals() const;
 
+    // ---- the mode ----
+    Mode mode() const { return mode_; }
+    bool reviewing() const { return mode_ == Mode::Review; }
+    // The test was submitted: from now on it is reviewed.
+    void submitted() { mode_ = Mode::Review; }
+    // Leaving asks first only while a test with items runs (leaving then seals it).
+    bool leavingAsks() const { return mode_ == Mode::Testing && count() > 0; }
+
+    // ---- the clock, in whole minutes of CurrentUser ----
+    long minutesAllowed() const;
+    long minutesLeft() const;
+    // Starts counting at `now`, from the start of a minute.
+    void startClock(const QDateTime& now);
+    struct Tick {
+        // Minutes that ended with this tick; each is counted in UsedMinutes and saved.
+        int minutes = 0;
+        // The last of them reached the time allowed. Seconds after it are left for the next
+        // tick, so that a submission that fails can be tried again a minute later.
+        bool timeUp = false;
+    };
+    // Counts the seconds the clock has moved on since the last tick (a clock set back counts
+    // from `now`).
+    Tick tick(const QDateTime& now);
+
 private:
     Context& ctx_;
     QList<ExamItem> items_;
+    Mode mode_ = Mode::Testing;
+    int seconds_ = 0;
+    QDateTime lastTick_;
 };
 
 }  // namespace practice
