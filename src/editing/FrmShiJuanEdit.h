@@ -23,7 +23,8 @@ class FrmShiJuanEdit : public QDialog {
     Q_OBJECT
 public:
     // Starts at the target's paper (empty: the first), adding a new paper in AddPaper mode.
-    explicit FrmShiJuanEdit(Context& ctx, const app::EditTarget& target = app::EditTarget::paper({}),
+    explicit FrmShiJuanEdit(Context& ctx,
+                            const app::EditTarget& target = app::EditTarget::paper({}),
                             QWidget* parent = nullptr);
     ~FrmShiJuanEdit() override;
 

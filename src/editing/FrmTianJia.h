@@ -30,7 +30,8 @@ namespace editing {
 class FrmTianJia : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmTianJia(Context& ctx, const app::EditTarget& target = app::EditTarget::currentPaper(),
+    explicit FrmTianJia(Context& ctx,
+                        const app::EditTarget& target = app::EditTarget::currentPaper(),
                         QWidget* parent = nullptr);
     ~FrmTianJia() override;
 

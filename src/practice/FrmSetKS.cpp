@@ -588,5 +588,4 @@ bool FrmSetKS::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-
 }  // namespace practice

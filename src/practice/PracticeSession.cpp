@@ -19,8 +19,7 @@ PracticeSession::PracticeSession(Context& ctx)
     : ctx_(ctx),
       mode_(text::isSet(ctx.state.CurrentUser.ExamItemId) ? Mode::Testing : Mode::Review) {
     try {
-        items_ =
-            ReadExamItems(ctx.openLocal()->query(ItemSql(), {ctx.state.CurrentUser.UserId}));
+        items_ = ReadExamItems(ctx.openLocal()->query(ItemSql(), {ctx.state.CurrentUser.UserId}));
     } catch (const db::Error&) {
         items_.clear();
     }

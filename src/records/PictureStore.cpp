@@ -192,8 +192,8 @@ PictureUpload CheckPictureUpload(const QString& path) {
         return upload;
     }
     if (file.size() > kMaxUploadBytes) {
-        upload.message = QStringLiteral(
-            "图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在1600点以下。");
+        upload.message =
+            QStringLiteral("图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在1600点以下。");
         upload.title = QStringLiteral("图片说明");
         return upload;
     }

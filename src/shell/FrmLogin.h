@@ -52,7 +52,8 @@ public:
     // The server choice, after the network check.
     void OpenServerChoice();
     void OpenCompaction();
-    // Only for the author with reviewer credibility (app::Roles); returns whether the console opened.
+    // Only for the author with reviewer credibility (app::Roles::mayUseSqlConsole); returns
+    // whether the console opened.
     bool OpenSqlConsole();
 
     // The screen decides which study sizes are offered; a test passes its own.

@@ -21,9 +21,8 @@ using practice::FrmSetKS;
 class FrmSetKSTest : public KaoShiFixture {
 protected:
     std::unique_ptr<FrmSetKS> openSettings(const char* mode) {
-        auto w = std::make_unique<FrmSetKS>(env.ctx, u8(mode) == u8("设置参数")
-                                                         ? FrmSetKS::Mode::Settings
-                                                         : FrmSetKS::Mode::Test);
+        auto w = std::make_unique<FrmSetKS>(
+            env.ctx, u8(mode) == u8("设置参数") ? FrmSetKS::Mode::Settings : FrmSetKS::Mode::Test);
         w->show();
         return w;
     }

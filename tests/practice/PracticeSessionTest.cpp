@@ -53,15 +53,11 @@ TEST_F(PracticeSessionTest, TheClockCountsWholeMinutesUpToTheTimeAllowed) {
         bool timeUp;
         long left;
     } ticks[] = {
-        {59, 0, false, 90},
-        {60, 1, false, 89},
-        {60, 0, false, 89},
-        {30, 0, false, 89},  // a clock set back counts from there
-        {150, 2, false, 87},
-        {175, 0, false, 87},
+        {59, 0, false, 90},  {60, 1, false, 89},
+        {60, 0, false, 89},  {30, 0, false, 89},  // a clock set back counts from there
+        {150, 2, false, 87}, {175, 0, false, 87},
         {5420, 87, true, 0},  // minute 90 ends at 5370; the 50 seconds after it wait
-        {5420, 0, false, 0},
-        {5430, 1, true, -1},  // past the limit every minute is time up again
+        {5420, 0, false, 0}, {5430, 1, true, -1},  // past the limit every minute is time up again
     };
     for (const auto& t : ticks) {
         const PracticeSession::Tick tick = s->tick(t0.addSecs(t.at));

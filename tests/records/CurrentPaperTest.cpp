@@ -22,9 +22,9 @@ TEST(CurrentPaper, ChoosingWritesRecountsAndLoadsThePaper) {
     ASSERT_TRUE(records::ChooseCurrentPaper(ctx, samplePaperId()));
     EXPECT_EQ(ctx.state.CurrentUser.PaperId, samplePaperId());
     EXPECT_EQ(ctx.state.CurrentPaper.Id, samplePaperId());
-    EXPECT_EQ(env.scalar(QStringLiteral("Select 试卷号 From 用户表 Where 用户号 = ?"), {user})
-                  .toString(),
-              samplePaperId());
+    EXPECT_EQ(
+        env.scalar(QStringLiteral("Select 试卷号 From 用户表 Where 用户号 = ?"), {user}).toString(),
+        samplePaperId());
     EXPECT_GT(ctx.state.CurrentPaper.TotalCount, 0) << "recounted before loading";
 
     // No paper.

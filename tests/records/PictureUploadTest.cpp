@@ -26,8 +26,8 @@ TEST(PictureUpload, FilesAreCheckedForSizeAndType) {
         {"b.GIF", 100, true, "gif", "", ""},
         {"c.png", 1, true, "png", "", ""},
         {"d.swf", 20, true, "swf", "", ""},
-        {"big.jpg", 512001, false, "", "图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在1600点以下。",
-         "图片说明"},
+        {"big.jpg", 512001, false, "",
+         "图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在1600点以下。", "图片说明"},
         {"e.bmp", 100, false, "bmp", "文件类型有误，系统仅可上传 .jpg .gif .png .swf 型图型文件！",
          ""},
     };
@@ -87,8 +87,9 @@ TEST(PictureUpload, StoringNamesTheTypeInTheRowOrSaysWhyNot) {
     editing::Record row{{u8("发表号"), id}};
     EXPECT_EQ(editing::StoreUploadedPicture(env.ctx, row, upload, 2), QString());
     EXPECT_EQ(row.value(u8("图片2")), u8("png"));
-    EXPECT_EQ(env.scalar(u8("Select length(位图2) From 总题库 Where 发表号 = ?"), {id}).toLongLong(),
-              100);
+    EXPECT_EQ(
+        env.scalar(u8("Select length(位图2) From 总题库 Where 发表号 = ?"), {id}).toLongLong(),
+        100);
 
     editing::Record missing{{u8("发表号"), u8("单机用户K2")}};
     EXPECT_EQ(editing::StoreUploadedPicture(env.ctx, missing, upload, 1),
