@@ -89,8 +89,7 @@ TEST_F(NumberBoxesTest, ThePaperEditorRefusesAnOrderThatIsNotAWholeNumber) {
     const auto order = [&] {
         return env.scalar(u8("Select 排序 From 试卷库 Where 编号 = ?"), {paper}).toInt();
     };
-    env.ctx.state.EditPaperId = paper;
-    auto w = std::make_unique<editing::FrmShiJuanEdit>(env.ctx);
+    auto w = std::make_unique<editing::FrmShiJuanEdit>(env.ctx, app::EditTarget::paper(paper));
     w->show();
     for (const char* typed : {"10-20", "3 号", "2.5", "x"}) {
         SCOPED_TRACE(typed);

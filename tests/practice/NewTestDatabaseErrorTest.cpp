@@ -65,8 +65,7 @@ TEST_F(NewTestDatabaseErrorTest, TheNewTestButtonGivesTheDatabasesMessage) {
     env.exec(
         u8("Create Trigger refuse_keys Before Update Of 随机数 On 总题库 Begin "
            "Select Raise(Abort, 'refused'); End"));
-    env.ctx.state.EditMode.clear();
-    practice::FrmSetKS settings(env.ctx);
+    practice::FrmSetKS settings(env.ctx, practice::FrmSetKS::Mode::Test);
     settings.show();
     bool opened = false;
     settings.testRunner = [&](practice::FrmKaoShi&) { opened = true; };
