@@ -1,5 +1,7 @@
 #include "app/DatabaseMessage.h"
 
+#include "app/Log.h"
+
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
@@ -29,7 +31,8 @@ bool refusesPassword(const Context& ctx) {
         db::SqliteConnection connection(ctx.state.DatabasePath,
                                         db::SqliteConnection::OpenMode::ExistingOnly);
         return !db::local::passwordMatches(connection, ctx.state.DatabasePassword);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::db(), "refusesPassword", error);
         return false;
     }
 }

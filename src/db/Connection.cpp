@@ -1,5 +1,7 @@
 #include "db/Connection.h"
 
+#include "db/Log.h"
+
 #include "db/Error.h"
 
 namespace db {
@@ -62,8 +64,9 @@ Transaction::~Transaction() {
     if (!done_) {
         try {
             connection_.rollback();
-        } catch (const Error&) {
+        } catch (const Error& error) {
             // The connection is gone; the engine has dropped the transaction with it.
+            qCInfo(logCategory()).noquote() << "rollback failed:" << error.cause();
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "db/ConnectionPool.h"
 
+#include "db/Log.h"
+
 #include "db/Error.h"
 
 #include <map>
@@ -44,7 +46,9 @@ ConnectionPtr ConnectionPool::acquire(const QString& connectionString) {
         if (owned->inTransaction() || owned->engineInTransaction()) {
             try {
                 owned->rollback();
-            } catch (const Error&) {
+            } catch (const Error& error) {
+                qCInfo(logCategory()).noquote()
+                    << "rollback of a returned connection failed:" << error.cause();
             }
             return;
         }

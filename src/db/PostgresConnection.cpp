@@ -103,11 +103,11 @@ Result checked(PGconn* conn, PGresult* raw, const QString& sql) {
         case PGRES_COPY_IN:
         case PGRES_COPY_OUT:
             abandonCopy(conn, status);
-            throw Error(QStringLiteral("COPY is not supported: ") + shown(sql));
+            throw Error(QStringLiteral("COPY is not supported"), shown(sql));
         case PGRES_EMPTY_QUERY:
-            throw Error(QStringLiteral("empty statement: ") + shown(sql));
+            throw Error(QStringLiteral("empty statement"), shown(sql));
         default:
-            throw Error(errorText(conn, result.get()) + QStringLiteral(" in: ") + shown(sql));
+            throw Error(errorText(conn, result.get()), shown(sql));
     }
 }
 

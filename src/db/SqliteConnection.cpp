@@ -51,10 +51,10 @@ public:
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
                                SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
-            throw Error(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in: ") + sql);
+            throw Error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
         }
         if (stmt_ == nullptr) {
-            throw Error(QStringLiteral("empty statement: ") + sql);
+            throw Error(QStringLiteral("empty statement"), sql);
         }
     }
     // Hands the statement back, reset, for the next run of the same text.

@@ -4,7 +4,7 @@
 #include "app/Text.h"
 #include "records/CurrentPaper.h"
 #include "records/UserState.h"
-#include "records/RecordAccess.h"
+
 #include "records/PictureStore.h"
 #include "editing/QuestionEdit.h"
 #include "question/Answer.h"

@@ -1,12 +1,16 @@
 #include "editing/PaperEdit.h"
 
+#include "app/Log.h"
+
 #include "app/Roles.h"
 #include "app/Text.h"
 #include "records/CurrentPaper.h"
 #include "records/UserState.h"
 #include "db/Error.h"
 #include "editing/NumberBoxes.h"
-#include "records/RecordAccess.h"
+#include "records/LocalSchema.h"
+#include "records/Papers.h"
+#include "records/Users.h"
 #include "records/RecordIds.h"
 
 #include <algorithm>
@@ -63,7 +67,8 @@ bool paperChecks(Context& ctx, const Record& row) {
 long countRows(Context& ctx, const QString& sql, const db::Params& params) {
     try {
         return static_cast<long>(ctx.openLocal()->count(sql, params));
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::editing(), "countRows", error);
         return 0;
     }
 }
@@ -169,6 +174,7 @@ bool SavePaper(Context& ctx, EditSet& set, Record& row) {
     try {
         set.write(next, savedColumns(ctx));
     } catch (const db::Error& e) {
+        app::log::caught(app::log::editing(), "SavePaper", e);
         ctx.dialogs.message(QStringLiteral("保存试卷时出错了，当前试卷没有保存！\n") + e.message());
         return false;
     }
@@ -206,6 +212,7 @@ bool DeletePaper(Context& ctx, const QString& paperId, const QString& owner) {
         connection->exec(QStringLiteral("Delete From 考题库 where ( 考试人 > '')"));
         transaction.commit();
     } catch (const db::Error& e) {
+        app::log::caught(app::log::editing(), "DeletePaper", e);
         ctx.dialogs.message(QStringLiteral("删除试卷时出错了，没有删除任何数据！\n") + e.message());
         return false;
     }
@@ -230,7 +237,7 @@ long RenumberQuestions(Context& ctx, const QString& paperId, const QString& owne
             QStringLiteral("优化顺序号"))) {
         return -1;
     }
-    const std::optional<long> n = records::TryRenumberPaper(ctx, paperId);
+    const std::optional<long> n = records::RenumberPaper(ctx, paperId);
     if (!n) {
         ctx.dialogs.message(QStringLiteral("优化顺序号时出错了，试题的顺序号没有改变！"));
         return -1;
@@ -269,6 +276,7 @@ long NormaliseParameter(Context& ctx, int k, const QString& paperId, const QStri
                                                         QStringLiteral(" = ? Where ( 试卷号 = ? )"),
                                                     {value, paperId}));
     } catch (const db::Error& e) {
+        app::log::caught(app::log::editing(), "NormaliseParameter", e);
         ctx.dialogs.message(e.message());
         return -1;
     }
@@ -291,7 +299,7 @@ bool ClaimStandaloneQuestions(Context& ctx) {
     const long papers = records::CountUserPapers(ctx, kStandalone);
     const long questions = records::CountUserQuestions(ctx, kStandalone);
     const long keyed = standaloneKeyedPapers(ctx);
-    const bool adopted = records::AdoptStandaloneRecords(ctx, user);
+    const bool adopted = records::AdoptStandaloneRecords(ctx, user).ok();
     // All or nothing: what is left with the standalone user was not changed.
     const long ownedPapers = papers - records::CountUserPapers(ctx, kStandalone);
     const long keyedPapers = keyed - standaloneKeyedPapers(ctx);

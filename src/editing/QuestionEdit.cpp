@@ -1,10 +1,13 @@
 #include "editing/QuestionEdit.h"
 
+#include "app/Log.h"
+
 #include "app/Roles.h"
 #include "app/Text.h"
 #include "db/Error.h"
 #include "editing/NumberBoxes.h"
-#include "records/RecordAccess.h"
+#include "records/LocalSchema.h"
+#include "records/Papers.h"
 #include "records/RecordIds.h"
 #include "question/RichTextModel.h"
 #include "question/Answer.h"
@@ -356,6 +359,7 @@ bool SaveQuestion(Context& ctx, EditSet& set, Record& row) {
     try {
         set.write(next, savedColumns(ctx));
     } catch (const db::Error& e) {
+        app::log::caught(app::log::editing(), "SaveQuestion", e);
         ctx.dialogs.message(QStringLiteral("保存试题时出错了，当前试题没有保存！\n") + e.message());
         return false;
     }
@@ -379,6 +383,7 @@ bool DeleteQuestion(Context& ctx, EditSet& set) {
     try {
         set.removeCurrent();
     } catch (const db::Error& e) {
+        app::log::caught(app::log::editing(), "DeleteQuestion", e);
         ctx.dialogs.message(QStringLiteral("删除试题时出错了，当前试题没有删除！\n") + e.message());
         return false;
     }

@@ -1,5 +1,7 @@
 #include "maint/Compaction.h"
 
+#include "app/Log.h"
+
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
@@ -135,11 +137,13 @@ QString Compaction::run(const QString& databasePath, const QString& password) {
         step(CompactStep::Replace);
         files::replaceFile(temp, databasePath);
     } catch (const std::exception& e) {
+        app::log::caught(app::log::maint(), "run", e);
         // Up to the rename the database file is untouched; only the copy has to go.
         source.reset();
         try {
             files::removeDatabaseFiles(temp);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            app::log::caught(app::log::maint(), "run", error);
             // The next run removes it before it starts.
         }
         return reasonOf(e);

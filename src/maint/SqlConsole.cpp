@@ -1,5 +1,7 @@
 #include "maint/SqlConsole.h"
 
+#include "app/Log.h"
+
 #include "app/Roles.h"
 #include "app/Text.h"
 #include "db/Dialect.h"
@@ -78,7 +80,8 @@ bool ConsoleRead(Context& ctx, const QString& connectionText, const FieldTarget&
             valueText = rows.value(0, 0).toString();
         }
         return true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::maint(), "ConsoleRead", error);
         return false;
     }
 }
@@ -96,7 +99,8 @@ std::optional<QString> ConsoleWrite(Context& ctx, const QString& connectionText,
         const db::ConnectionPtr connection = openConsole(ctx, connectionText);
         const qint64 written = writeSelectedRows(*connection, target, value);
         return QStringLiteral("顺利完成写入替换命令。影响了 %1 行数据！").arg(written);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::maint(), "ConsoleWrite", error);
         return QString();
     }
 }
@@ -117,7 +121,8 @@ std::optional<QString> ConsoleExecute(Context& ctx, const QString& connectionTex
         // The rows the statement itself changed, not those its triggers changed.
         const qint64 affected = connection->exec(statement);
         return QStringLiteral("顺利完成该操作命令。影响了 %1 行数据！").arg(affected);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::maint(), "ConsoleExecute", error);
         return QString();
     }
 }

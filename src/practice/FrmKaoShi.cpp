@@ -1,9 +1,11 @@
 #include "practice/FrmKaoShi.h"
 
+#include "app/Log.h"
+
 #include "app/AppInfo.h"
 #include "app/Text.h"
 #include "db/Error.h"
-#include "records/RecordAccess.h"
+#include "records/ListTables.h"
 #include "practice/PracticeBuild.h"
 #include "question/Answer.h"
 #include "app/Roles.h"
@@ -362,6 +364,7 @@ void FrmKaoShi::Answer() {
     try {
         session_->answer(nav_.position(), given);
     } catch (const db::Error& e) {
+        app::log::caught(app::log::practice(), "Answer", e);
         // Nothing was written: the item stays as it was and the user can answer again.
         ctx_.dialogs.message(QStringLiteral("保存回答时出错了，请再回答一次！\n\n") + e.message());
         return;
@@ -380,6 +383,7 @@ void FrmKaoShi::Mark() {
     try {
         session_->mark(nav_.position());
     } catch (const db::Error& e) {
+        app::log::caught(app::log::practice(), "Mark", e);
         ctx_.dialogs.message(e.message());
     }
 }

@@ -1,5 +1,7 @@
 #include "practice/PracticeBuild.h"
 
+#include "app/Attempt.h"
+
 #include "app/DatabaseMessage.h"
 #include "app/Text.h"
 #include "db/Error.h"
@@ -50,13 +52,8 @@ const char* const kGroupFailures[kGroupCount] = {
 };
 
 template <typename Body>
-bool guarded(Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (const std::exception&) {  // db::Error and whatever the engine throws
-        return false;
-    }
+bool attempt(const char* operation, Body&& body) {
+    return app::attempt(app::log::practice(), operation, std::forward<Body>(body)).ok();
 }
 
 db::ConnectionPtr openTimed(Context& ctx) {
@@ -126,7 +123,8 @@ public:
 
     bool run() {
         long inRange = 0;
-        if (!guarded([&] { inRange = study::RefreshRandomKeysOn(c_, study::WhereClause(ctx_)); })) {
+        if (!attempt("RefreshRandomKeys",
+                     [&] { inRange = study::RefreshRandomKeysOn(c_, study::WhereClause(ctx_)); })) {
             // The database failed, not the range.
             return fail(app::unusableDatabaseMessage(ctx_));
         }
@@ -134,7 +132,7 @@ public:
             return fail(QStringLiteral("设定的学习范围中，无试题。请重新设置！"));
         }
         app::BusyPointer busy(ctx_.dialogs);
-        if (!guarded([&] { clearOn(c_, user_); })) {
+        if (!attempt("ClearPracticeTest", [&] { clearOn(c_, user_); })) {
             busy.release();
             return fail(QStringLiteral("清除原有的模拟考题时出现异常！"));
         }
@@ -146,14 +144,15 @@ public:
                 continue;
             }
             lastGroup_ = g;
-            if (!guarded([&] { insertOn(c_, user_, now, GroupWhere(g, condition), count); })) {
+            if (!attempt("InsertPracticeItems",
+                         [&] { insertOn(c_, user_, now, GroupWhere(g, condition), count); })) {
                 busy.release();
                 return fail(QString::fromUtf8(kGroupFailures[g]));
             }
             marker_ = PracticeMarker();
         }
         qint64 items = 0;
-        guarded([&] {
+        attempt("CountPracticeItems", [&] {
             items = c_.count(
                 QStringLiteral("Select 发表号,考试人 From 考题库 Where ( 考试人 = ? )"), {user_});
         });
@@ -172,7 +171,7 @@ public:
         if (plan_.source != PointsSource::Questions) {
             const auto points = planPoints(plan_);
             for (int g = 0; g < kGroupCount; ++g) {
-                guarded([&] {
+                attempt("SetItemPoints", [&] {
                     pointsOn(c_, GroupPointsWhere(g, user_), points[static_cast<size_t>(g)]);
                 });
             }
@@ -192,7 +191,7 @@ private:
     }
 
     bool commit() {
-        if (!guarded([&] { transaction_.commit(); })) {
+        if (!attempt("CommitPracticeTest", [&] { transaction_.commit(); })) {
             return false;
         }
         ctx_.state.CurrentUser.UsedMinutes = 0;
@@ -244,7 +243,7 @@ double ShortestDecimal(float value) {
 
 bool ClearPracticeTest(Context& ctx) {
     const QString user = ctx.state.CurrentUser.UserId;
-    const bool ok = guarded([&] { clearOn(*openTimed(ctx), user); });
+    const bool ok = attempt("ClearPracticeTest", [&] { clearOn(*openTimed(ctx), user); });
     if (ok) {
         ctx.state.CurrentUser.UsedMinutes = 0;
         ctx.state.CurrentUser.ExamItemId.clear();
@@ -254,7 +253,8 @@ bool ClearPracticeTest(Context& ctx) {
 
 bool InsertPracticeItems(Context& ctx, const QString& where, long count) {
     const QString user = ctx.state.CurrentUser.UserId;
-    const bool ok = guarded([&] { insertOn(*openTimed(ctx), user, nowText(ctx), where, count); });
+    const bool ok = attempt("InsertPracticeItems",
+                            [&] { insertOn(*openTimed(ctx), user, nowText(ctx), where, count); });
     if (ok) {
         ctx.state.CurrentUser.UsedMinutes = 0;
         ctx.state.CurrentUser.ExamItemId = PracticeMarker();
@@ -263,12 +263,12 @@ bool InsertPracticeItems(Context& ctx, const QString& where, long count) {
 }
 
 bool SetItemPoints(Context& ctx, const QString& where, float points) {
-    return guarded([&] { pointsOn(*openTimed(ctx), where, points); });
+    return attempt("SetItemPoints", [&] { pointsOn(*openTimed(ctx), where, points); });
 }
 
 bool SetTestMarker(Context& ctx, const QString& marker) {
     const QString user = ctx.state.CurrentUser.UserId;
-    const bool ok = guarded([&] { markerOn(*openTimed(ctx), user, marker); });
+    const bool ok = attempt("SetTestMarker", [&] { markerOn(*openTimed(ctx), user, marker); });
     if (ok) {
         ctx.state.CurrentUser.ExamItemId = marker;
     }
@@ -278,7 +278,7 @@ bool SetTestMarker(Context& ctx, const QString& marker) {
 bool BuildPracticeTest(Context& ctx, const PracticePlan& plan) {
     db::ConnectionPtr connection;
     std::optional<db::Transaction> transaction;
-    if (!guarded([&] {
+    if (!attempt("BuildPracticeTest", [&] {
             connection = openTimed(ctx);
             transaction.emplace(*connection);
         })) {

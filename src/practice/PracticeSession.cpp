@@ -1,11 +1,13 @@
 #include "practice/PracticeSession.h"
 
+#include "app/Log.h"
+
 #include "app/Text.h"
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "db/Rows.h"
 #include "practice/PracticeBuild.h"
-#include "records/RecordAccess.h"
+#include "records/Users.h"
 
 namespace practice {
 
@@ -20,7 +22,8 @@ PracticeSession::PracticeSession(Context& ctx)
       mode_(text::isSet(ctx.state.CurrentUser.ExamItemId) ? Mode::Testing : Mode::Review) {
     try {
         items_ = ReadExamItems(ctx.openLocal()->query(ItemSql(), {ctx.state.CurrentUser.UserId}));
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::practice(), "PracticeSession", error);
         items_.clear();
     }
 }

@@ -1,10 +1,13 @@
 #include "practice/StudyRange.h"
 
+#include "app/Log.h"
+
 #include "app/AppInfo.h"
 #include "app/Text.h"
 #include "records/UserState.h"
 #include "db/Error.h"
-#include "records/RecordAccess.h"
+#include "records/Papers.h"
+#include "records/AnswerStats.h"
 #include "db/Sql.h"
 #include "records/StudySet.h"
 
@@ -72,7 +75,8 @@ bool ResetAnswerStatistics(Context& ctx) {
                    ->scalar(QStringLiteral(
                        "select count(*) from 总题库 where ( 答题数 <> 0 or 答对数 <> 0 )"))
                    .toLongLong() == 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::practice(), "ResetAnswerStatistics", error);
         return false;
     }
 }
@@ -90,7 +94,8 @@ bool WriteSoftwareTitle(Context& ctx, const QString& title) {
         return ctx.openLocal()->exec(
                    QStringLiteral("update 版本表 set 软件显示 = ? where ( 软件ID = ? )"),
                    {title, app::softwareId()}) > 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::practice(), "WriteSoftwareTitle", error);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "practice/TestSettings.h"
 
+#include "app/Log.h"
+
 #include "app/Text.h"
 #include "db/Error.h"
 #include "db/Rows.h"
@@ -74,7 +76,8 @@ TestSettings LoadTestSettings(Context& ctx) {
         if (!rows.isEmpty()) {
             return readRow(rows);
         }
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::practice(), "LoadTestSettings", error);
         // The defaults below.
     }
     return TestSettings{};
@@ -155,7 +158,8 @@ bool SaveTestSettings(Context& ctx, const TestSettings& s) {
                            "填空得分 = ?, 解答得分 = ?, 得分来源 = ?, 得分选项 = ? "
                            "Where ( 用户号 = ? )"),
             params);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::practice(), "SaveTestSettings", error);
         written = 0;
     }
     if (written < 1) {
@@ -171,7 +175,8 @@ bool HasPracticeItems(Context& ctx) {
         return ctx.openLocal()->count(
                    QStringLiteral("Select 发表号,考试人 From 考题库 Where ( 考试人 = ? )"),
                    {ctx.state.CurrentUser.UserId}) > 0;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::practice(), "HasPracticeItems", error);
         return false;
     }
 }

@@ -1,7 +1,8 @@
 #include "records/CurrentPaper.h"
 
 #include "app/Text.h"
-#include "records/RecordAccess.h"
+#include "records/Papers.h"
+#include "records/Users.h"
 #include "records/UserState.h"
 
 namespace records {

@@ -1,5 +1,7 @@
 #include "records/NewDatabase.h"
 
+#include "app/Log.h"
+
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
@@ -145,7 +147,8 @@ void initDatabaseFolder(const QString& dir, const QString& password) {
         loadBaseData(connection);
         loadSamplePaper(connection);
         transaction.commit();
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        app::log::caught(app::log::records(), "initDatabaseFolder", error);
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));

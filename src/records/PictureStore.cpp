@@ -1,5 +1,7 @@
 #include "records/PictureStore.h"
 
+#include "app/Log.h"
+
 #include "db/Error.h"
 
 #include <QFile>
@@ -110,7 +112,8 @@ bool StorePictureFile(Context& ctx, const QString& id, const QString& path, int 
         return connection->exec(QStringLiteral("Update 总题库 Set ") + columns->bytes +
                                     QStringLiteral(" = ? Where( 发表号 = ? )"),
                                 {bytes, id}) > 0;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "StorePictureFile", error);
         return false;
     }
 }
@@ -132,7 +135,8 @@ bool ClearPicture(Context& ctx, const QString& id, int which) {
                                     cleared.join(QStringLiteral(", ")) +
                                     QStringLiteral(" Where( 发表号 = ? )"),
                                 {id}) > 0;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "ClearPicture", error);
         return false;
     }
 }
@@ -161,7 +165,8 @@ bool LoadPictureFileFrom(db::Connection& connection, const QString& id, const QS
 bool LoadPictureFile(Context& ctx, const QString& id, const QString& target, int which) {
     try {
         return LoadPictureFileFrom(*OpenWithTimeout(ctx.openLocal()), id, target, which);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "LoadPictureFile", error);
         return false;
     }
 }
@@ -229,7 +234,8 @@ void ForgetPicture(Record& row, int which) {
 bool LoadRemotePictureFile(Context& ctx, const QString& id, const QString& target, int which) {
     try {
         return LoadPictureFileFrom(*OpenWithTimeout(ctx.openRemote()), id, target, which);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "LoadRemotePictureFile", error);
         return false;
     }
 }

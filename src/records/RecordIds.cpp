@@ -1,7 +1,9 @@
 #include "records/RecordIds.h"
 
+#include "app/Log.h"
+
 #include "app/Text.h"
-#include "records/RecordAccess.h"
+#include "records/LocalSchema.h"
 #include "db/Sql.h"
 
 #include <QThread>
@@ -22,7 +24,8 @@ constexpr long maxFallbackSeq = 99;
 qint64 countRows(app::Context& ctx, const QString& sql, const db::Params& params = {}) {
     try {
         return ctx.openLocal()->count(sql, params);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::records(), "countRows", error);
         return 0;
     }
 }

@@ -1,6 +1,8 @@
 #include "records/StudySet.h"
 
-#include "records/RecordAccess.h"
+#include "app/Log.h"
+
+#include "records/ListTables.h"
 
 #include "app/Text.h"
 #include "records/UserState.h"
@@ -116,7 +118,8 @@ QString OrderClause(const QString& mode) {
 long CountRecords(Context& ctx, const QString& sql) {
     try {
         return CountOn(ctx, sql);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "CountRecords", error);
         return 0;
     }
 }
@@ -140,7 +143,8 @@ long RefreshRandomKeys(Context& ctx, const QString& where) {
         const db::ConnectionPtr connection = ctx.openLocal();
         connection->setTimeoutSeconds(kCommandTimeoutSeconds);
         return RefreshRandomKeysOn(*connection, where);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "RefreshRandomKeys", error);
         return 0;
     }
 }
@@ -156,7 +160,8 @@ FilterStats FilterStatistics(Context& ctx) {
     try {
         stats.total = CountOn(ctx, select + plain);
         stats.withPictures = CountOn(ctx, select + pictures);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "FilterStatistics", error);
         return {};
     }
     return stats;

@@ -1,9 +1,11 @@
 #include "records/UserState.h"
 
+#include "app/Log.h"
+
 #include "app/AppInfo.h"
 #include "app/Text.h"
 #include "db/Error.h"
-#include "records/RecordAccess.h"
+#include "records/ListTables.h"
 
 namespace app {
 
@@ -149,7 +151,8 @@ void LoadUser(Context& ctx, const QString& userId) {
     try {
         rows = ctx.openLocal()->query(QStringLiteral("Select * From 用户表 Where ( 用户号=? )"),
                                       {userId});
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "LoadUser", error);
         return;
     }
     if (rows.isEmpty()) {
@@ -161,7 +164,8 @@ void LoadUser(Context& ctx, const QString& userId) {
     }
     try {
         copyUserRow(ctx, rows);
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "LoadUser", error);
         return;
     }
     lookUpFilterNames(ctx);
@@ -186,7 +190,8 @@ bool LoadCurrentPaper(Context& ctx, const QString& paperId) {
         copyPaperRow(ctx, rows);
         ctx.state.CurrentUser.PaperId = ctx.state.CurrentPaper.Id;
         return true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "LoadCurrentPaper", error);
         return false;
     }
 }
@@ -202,7 +207,8 @@ bool LoadVersionInfo(Context& ctx) {
         copyVersionRow(info, rows);
         ctx.state.VersionInfo = info;
         return true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::records(), "LoadVersionInfo", error);
         return false;
     }
 }

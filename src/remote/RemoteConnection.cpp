@@ -1,5 +1,7 @@
 #include "remote/RemoteConnection.h"
 
+#include "app/Log.h"
+
 #include "db/ConnectionString.h"
 #include "db/Error.h"
 #include "remote/Scramble.h"
@@ -99,7 +101,8 @@ bool ProbeServer(Context& ctx, const QString& connectionString) {
             connection = ctx.open(connectionString);
             readVersion(ctx, *connection);
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            app::log::caught(app::log::remote(), "ProbeServer", error);
             if (connection == nullptr || connection->isUsable()) {
                 return false;
             }
@@ -130,7 +133,8 @@ long ExecuteRemote(Context& ctx, const QString& sql, const db::Params& params) {
         db::ConnectionPtr connection = ctx.openRemote();
         connection->setTimeoutSeconds(commandTimeoutSeconds);
         return static_cast<long>(connection->exec(sql, params));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::remote(), "ExecuteRemote", error);
         ctx.dialogs.message(ctx.state.RemoteOpenFailMessage);
         return -1;
     }

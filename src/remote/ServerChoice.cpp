@@ -1,5 +1,7 @@
 #include "remote/ServerChoice.h"
 
+#include "app/Log.h"
+
 #include "app/Text.h"
 #include "db/Error.h"
 #include "remote/RemoteConnection.h"
@@ -31,7 +33,8 @@ bool storeOwnAddress(app::Context& ctx, const QString& address) {
             {address});
         ctx.state.VersionInfo.OwnServerAddress = address;
         return true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::remote(), "storeOwnAddress", error);
         return false;
     }
 }

@@ -1,11 +1,15 @@
 #include "shell/FrmLogin.h"
 
+#include "app/Log.h"
+
 #include "app/AppInfo.h"
 #include "app/Text.h"
 #include "records/CurrentPaper.h"
 #include "records/UserState.h"
 #include "db/Error.h"
-#include "records/RecordAccess.h"
+#include "records/ListTables.h"
+#include "records/Papers.h"
+#include "records/Mottos.h"
 #include "editing/FrmShiJuanEdit.h"
 #include "editing/FrmTianJia.h"
 #include "maint/FrmSuoJian.h"
@@ -396,6 +400,7 @@ void FrmLogin::StartStudy(StudyMode mode) {
             view.exec();
         }
     } catch (const db::Error& e) {
+        app::log::caught(app::log::shell(), "StartStudy", e);
         ctx_.dialogs.message(e.message());
     }
     Activate();
@@ -512,6 +517,7 @@ void FrmLogin::runQuestionEditor(const app::EditTarget& target) {
         editor.paperEditorOpener = [this](const app::EditTarget& t) { paperEditorOpener(t); };
         runDialog(editor);
     } catch (const db::Error& e) {
+        app::log::caught(app::log::shell(), "runQuestionEditor", e);
         ctx_.dialogs.message(e.message());
     }
 }
@@ -521,6 +527,7 @@ void FrmLogin::runPaperEditor(const app::EditTarget& target) {
         editing::FrmShiJuanEdit editor(ctx_, target, this);
         runDialog(editor);
     } catch (const db::Error& e) {
+        app::log::caught(app::log::shell(), "runPaperEditor", e);
         ctx_.dialogs.message(e.message());
     }
 }

@@ -1,13 +1,16 @@
 #include "shell/Startup.h"
 
+#include "app/Log.h"
+
 #include "app/AppInfo.h"
 #include "app/DatabaseMessage.h"
 #include "records/UserState.h"
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
+#include "records/ListTables.h"
 #include "records/NewDatabase.h"
 #include "question/QuestionType.h"
-#include "records/RecordAccess.h"
+
 #include "db/SqliteConnection.h"
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
@@ -37,7 +40,8 @@ void countStart(Context& ctx) {
                     "Select Top 1 本机计数 From 版本表 Where ( 软件ID = 'QorTiKu100')"))
                 .toLongLong());
         transaction.commit();
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::shell(), "countStart", error);
         // A start that cannot be counted is still a start.
     }
 }
@@ -86,27 +90,6 @@ void resetProgramState(Context& ctx) {
     ResetUserDefaults(ctx);
 }
 
-void loadListTables(Context& ctx) {
-    // One reading per table gives both the count and the rows.
-    for (const ListKind kind : allListKinds) {
-        ListTable& table = ctx.state.list(kind);
-        try {
-            const db::Rows rows =
-                ctx.openLocal()->query(QStringLiteral("select * from ") + listTableName(kind) +
-                                       QStringLiteral(" where ( 用否 = true ) order by 排序 "));
-            table.resize(rows.size());
-            for (int i = 0; i < rows.size(); ++i) {
-                table.Codes[i] = rows.text(i, QStringLiteral("编号"));
-                table.Names[i] = rows.text(i, QStringLiteral("名称"));
-                table.Parents[i] = rows.text(i, QStringLiteral("父关联"));
-                table.ChildCounts[i] = static_cast<long>(rows.integer(i, QStringLiteral("子计数")));
-            }
-        } catch (const db::Error&) {
-            table.resize(1);
-        }
-    }
-}
-
 StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance) {
     if (!instance.acquired()) {
         ctx.dialogs.message(alreadyRunningMessage());
@@ -117,7 +100,8 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
         appDir == QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {
         try {
             db::local::initDatabaseFolder(appDir, ctx.state.DatabasePassword);
-        } catch (const db::Error&) {
+        } catch (const db::Error& error) {
+            app::log::caught(app::log::shell(), "startProgram", error);
             // Reported below as a missing database.
         }
     }
@@ -131,7 +115,7 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
     }
     ctx.state.ProgramVersion = programVersionNumber(versionMajor, versionMinor, versionRevision);
     setRemoteStrings(ctx);
-    loadListTables(ctx);
+    records::LoadListTables(ctx);
     return StartResult::Ready;
 }
 

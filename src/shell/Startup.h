@@ -33,6 +33,5 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
 
 // The lists and defaults that do not need the database.
 void resetProgramState(Context& ctx);
-void loadListTables(Context& ctx);
 
 }  // namespace app

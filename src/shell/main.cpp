@@ -1,5 +1,6 @@
 #include "app/AppInfo.h"
 #include "app/Context.h"
+#include "app/Log.h"
 #include "shell/Startup.h"
 #include "shell/FrmLogin.h"
 #include "ui/MediaView.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Lanvik"));
     QApplication::setApplicationName(QStringLiteral("Lanvik"));
     QApplication::setApplicationDisplayName(app::applicationTitle());
+    // Causes of failures go to a log file in the per-user data folder.
+    app::log::startFile(app::log::defaultFolder());
     // Chinese text everywhere: prefer the CJK face over whatever the platform picks.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});

@@ -1,7 +1,7 @@
 #include "study/FrmKuanPing.h"
 
 #include "app/Text.h"
-#include "records/RecordAccess.h"
+#include "records/ListTables.h"
 #include "app/Roles.h"
 #include "study/StudyLayout.h"
 #include "question/RichTextModel.h"

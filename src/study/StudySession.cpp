@@ -2,7 +2,7 @@
 
 #include "question/QuestionType.h"
 #include "study/StudyView.h"
-#include "records/RecordAccess.h"
+#include "records/AnswerStats.h"
 
 namespace study {
 
@@ -99,12 +99,13 @@ Verdict StudySession::judge(const question::OptionMarks& marks, const QString& t
     v.right = question::IsAnswerRight(question_.type, v.chosen, v.typed, question_.answer);
     v.counted =
         records::UpdateAnswerStats(ctx_, ctx_.state.DatabasePath, ctx_.state.DatabasePassword,
-                                   QStringLiteral("总题库"), question_.id, v.right);
+                                   QStringLiteral("总题库"), question_.id, v.right)
+            .ok();
     return v;
 }
 
 bool StudySession::markDifficult() {
-    return records::ResetQuestionStats(ctx_, question_.id);
+    return records::ResetQuestionStats(ctx_, question_.id).ok();
 }
 
 }  // namespace study

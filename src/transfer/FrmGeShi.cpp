@@ -1,5 +1,7 @@
 #include "transfer/FrmGeShi.h"
 
+#include "app/Log.h"
+
 #include "app/AppInfo.h"
 #include "db/Error.h"
 #include "question/RichTextSanitiser.h"
@@ -169,7 +171,8 @@ bool FrmGeShi::writeFormatString() {
         if (changed < 1) {
             throw db::Error(QStringLiteral("no version row"));
         }
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::transfer(), "writeFormatString", error);
         ctx_.dialogs.message(QStringLiteral("写入[Psys格式串]失败！"));
         return false;
     }

@@ -1,9 +1,11 @@
 #include "transfer/QuestionExport.h"
 
+#include "app/Log.h"
+
 #include "app/Text.h"
 #include "records/UserState.h"
 #include "db/Error.h"
-#include "records/RecordAccess.h"
+#include "records/Papers.h"
 #include "db/Sql.h"
 #include "question/QuestionType.h"
 #include "records/StudySet.h"
@@ -279,7 +281,8 @@ bool LoadExportQuestion(db::Connection& connection, const QString& number,
         question.answer = rows.text(0, QStringLiteral("答案"));
         question.explanation = rows.text(0, QStringLiteral("解答"));
         return true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::transfer(), "LoadExportQuestion", error);
         return false;
     }
 }
@@ -391,7 +394,8 @@ ExportReport ExportPaper(Context& ctx, const QString& paperId, const ExportReque
             ++count;
             body += FormatExportQuestion(count, kind, question, request.options, tables);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::transfer(), "ExportPaper", error);
         ctx.dialogs.busy(false);
         ctx.dialogs.message(QStringLiteral("读取本地数据库中的试题时，出现错误!"));
         return report;

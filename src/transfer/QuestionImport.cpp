@@ -1,11 +1,13 @@
 #include "transfer/QuestionImport.h"
 
+#include "app/Log.h"
+
 #include "app/Roles.h"
 #include "app/Text.h"
 #include "records/UserState.h"
 #include "db/Dialect.h"
 #include "db/Error.h"
-#include "records/RecordAccess.h"
+#include "records/Papers.h"
 #include "records/RecordIds.h"
 #include "db/Sql.h"
 #include "question/RichTextModel.h"
@@ -309,7 +311,8 @@ private:
                     publish(i, i);
                 }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            app::log::caught(app::log::transfer(), "saveQuestion", error);
             // Out of memory: the questions from i on are reported as not saved.
             publish(list_.count, i - 1);
         }
@@ -362,7 +365,8 @@ int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
             keys.taken(key);
             connection.releaseSavepoint(savepoint);
             ++ctx.state.CurrentPaper.TotalCount;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            app::log::caught(app::log::transfer(), "saveAll", error);
             connection.rollbackToSavepoint(savepoint);
             connection.releaseSavepoint(savepoint);
             ++failures;
@@ -462,7 +466,8 @@ ImportReport ImportQuestions(Context& ctx, const QString& path, const ImportOpti
         result.failures = saveAll(ctx, *connection, list, options, progress);
         transaction.commit();
         result.outcome = ImportOutcome::Imported;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::transfer(), "ImportQuestions", error);
         ctx.state.CurrentPaper.TotalCount = before;
         result.outcome = ImportOutcome::Failed;
         result.failures = list.count;

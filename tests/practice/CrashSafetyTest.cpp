@@ -1,3 +1,4 @@
+#include "records/ListTables.h"
 #include "practice/FrmKaoShi.h"
 
 #include "KaoShiFixture.h"
@@ -24,7 +25,7 @@ TEST(PracticeCrashChild, AnswerThenWait) {
     app::Context ctx(app::Settings{}, dialogs, clock);
     ctx.setAppDir(dir);
     app::resetProgramState(ctx);
-    app::loadListTables(ctx);
+    records::LoadListTables(ctx);
     app::LoadUser(ctx, u8("单机用户"));
     practice::FrmKaoShi w(ctx);
     w.show();

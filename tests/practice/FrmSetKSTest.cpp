@@ -1,7 +1,7 @@
 #include "practice/FrmSetKS.h"
 
 #include "app/Text.h"
-#include "records/RecordAccess.h"
+#include "records/ListTables.h"
 #include "practice/FrmKaoShi.h"
 #include "shell/FrmLogin.h"
 

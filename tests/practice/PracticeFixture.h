@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ListTables.h"
 #include "shell/Startup.h"
 #include "records/UserState.h"
 #include "practice/PracticeBuild.h"
@@ -21,7 +22,7 @@ class PracticeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         app::resetProgramState(env.ctx);
-        app::loadListTables(env.ctx);
+        records::LoadListTables(env.ctx);
         app::LoadUser(env.ctx, user());
     }
 

@@ -1,6 +1,6 @@
 #include "shell/FrmLogin.h"
 
-#include "records/RecordAccess.h"
+#include "records/Mottos.h"
 #include "study/StudyLayout.h"
 
 #include "study/StudyFixture.h"

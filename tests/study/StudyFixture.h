@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ListTables.h"
 #include "shell/Startup.h"
 #include "records/UserState.h"
 #include "study/FrmKuanPing.h"
@@ -24,7 +25,7 @@ class StudyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         app::resetProgramState(env.ctx);
-        app::loadListTables(env.ctx);
+        records::LoadListTables(env.ctx);
         app::LoadUser(env.ctx, u8("单机用户"));
         env.ctx.state.CurrentUser.PaperId = samplePaperId();
     }

@@ -1,6 +1,5 @@
 #include "TransferFixture.h"
 
-#include "records/RecordAccess.h"
 #include "transfer/QuestionImport.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ListTables.h"
 #include "shell/Startup.h"
 #include "records/UserState.h"
 #include "support/TestEnv.h"
@@ -16,7 +17,7 @@ class TransferFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         app::resetProgramState(env.ctx);
-        app::loadListTables(env.ctx);
+        records::LoadListTables(env.ctx);
         app::LoadUser(env.ctx, u8("单机用户"));
         env.exec(u8("Insert Into 试卷库 (编号, 名称, 用户号, 位置, 阶段, 类别, 性质, 难度) "
                     "Values (?, '导入试卷', '单机用户', '1101', '23', '1102', '2', '3')"),

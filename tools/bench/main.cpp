@@ -1,11 +1,13 @@
 // Times the heavy operations on a synthetic bank against the bare SQL that gives the same
 // result in the same process, and prints "name ours bare ratio".
+#include "records/ListTables.h"
 #include "app/Context.h"
 #include "shell/Startup.h"
 #include "records/UserState.h"
 #include "db/Dialect.h"
 #include "records/NewDatabase.h"
-#include "records/RecordAccess.h"
+#include "records/Papers.h"
+#include "records/Users.h"
 #include "db/SqliteConnection.h"
 #include "records/SyntheticBank.h"
 #include "db/PostgresConnection.h"
@@ -121,7 +123,7 @@ private:
                 app::resetProgramState(ctx_);
                 app::LoadUser(ctx_, QStringLiteral("单机用户"));
                 app::LoadVersionInfo(ctx_);
-                app::loadListTables(ctx_);
+                records::LoadListTables(ctx_);
                 records::LoadPaperList(ctx_);
             });
         const double plain = timeBest(

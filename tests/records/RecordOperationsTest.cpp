@@ -1,4 +1,9 @@
-#include "records/RecordAccess.h"
+#include "records/LocalSchema.h"
+#include "records/ListTables.h"
+#include "records/Papers.h"
+#include "records/AnswerStats.h"
+#include "records/Mottos.h"
+#include "records/Users.h"
 
 #include "db/LocalDatabase.h"
 #include "db/Sql.h"
@@ -11,7 +16,7 @@ using app::ListKind;
 
 namespace {
 
-class RecordAccess : public ::testing::Test {
+class Records : public ::testing::Test {
 protected:
     TestEnv env{TestEnv::Data::SchemaOnly};
     app::Context& ctx = env.ctx;
@@ -78,7 +83,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RecordAccess, SetUserPasswordStoresNoPasswordLocally) {
+TEST_F(Records, SetUserPasswordStoresNoPasswordLocally) {
     addUser(QStringLiteral("o'li"));
     addUser(QStringLiteral("wang"));
     ctx.state.CurrentUser.UserId = QStringLiteral("O'LI");
@@ -92,7 +97,7 @@ TEST_F(RecordAccess, SetUserPasswordStoresNoPasswordLocally) {
     EXPECT_EQ(ctx.state.CurrentUser.Password, QStringLiteral("neu12345"));
 }
 
-TEST_F(RecordAccess, PaperOwnerAndReviewDate) {
+TEST_F(Records, PaperOwnerAndReviewDate) {
     addPaper(QStringLiteral("p'1"), QStringLiteral("li"));
     addPaper(QStringLiteral("p2"));
     env.exec(
@@ -107,7 +112,7 @@ TEST_F(RecordAccess, PaperOwnerAndReviewDate) {
               QDateTime(QDate(2025, 3, 4), QTime(10, 20, 30)));
 }
 
-TEST_F(RecordAccess, ListNameOfARowWithoutNameIsOneSpace) {
+TEST_F(Records, ListNameOfARowWithoutNameIsOneSpace) {
     env.exec(
         QStringLiteral("INSERT INTO 列类别 (编号, 名称) VALUES ('1', '法规'), ('2', ''), "
                        "('3', NULL), ('4''x', '引号')"));
@@ -123,16 +128,21 @@ TEST_F(RecordAccess, ListNameOfARowWithoutNameIsOneSpace) {
     EXPECT_EQ(records::ListName(ctx, ListKind::Stage, QStringLiteral("1")), QString());
 }
 
-TEST_F(RecordAccess, ClearAnswerStatsOverTheSelection) {
+TEST_F(Records, ClearAnswerStatsOverTheSelection) {
     EXPECT_FALSE(records::ClearAnswerStats(ctx, QStringLiteral("总题库"), QString()));
 
     addQuestion({.id = QStringLiteral("a1"), .paper = QStringLiteral("o'p")});
     addQuestion({.id = QStringLiteral("b1"), .paper = QStringLiteral("other")});
     const QString before = dump();
-    EXPECT_FALSE(records::ClearAnswerStats(ctx, QStringLiteral("总题库"),
-                                           QStringLiteral("Where ( 试卷号 = 'none' )")));
-    EXPECT_FALSE(
-        records::ClearAnswerStats(ctx, QStringLiteral("总题库 set 答题数 = 9; --"), QString()));
+    // An empty selection, a table name that is no table of ours: nothing changes, and the
+    // outcome says which.
+    EXPECT_EQ(records::ClearAnswerStats(ctx, QStringLiteral("总题库"),
+                                        QStringLiteral("Where ( 试卷号 = 'none' )"))
+                  .kind(),
+              app::Outcome::Kind::NotFound);
+    EXPECT_EQ(records::ClearAnswerStats(ctx, QStringLiteral("总题库 set 答题数 = 9; --"), QString())
+                  .kind(),
+              app::Outcome::Kind::DatabaseError);
     EXPECT_FALSE(records::ClearAnswerStats(ctx, QStringLiteral("lanvik_meta"), QString()));
     EXPECT_EQ(dump(), before);
 
@@ -147,7 +157,7 @@ TEST_F(RecordAccess, ClearAnswerStatsOverTheSelection) {
     EXPECT_EQ(stat(QStringLiteral("答对数"), QStringLiteral("b1")), 0);
 }
 
-TEST_F(RecordAccess, ListRowsInUseInDisplayOrder) {
+TEST_F(Records, ListRowsInUseInDisplayOrder) {
     env.exec(
         QStringLiteral("INSERT INTO 列阶段 (编号, 名称, 父关联, 子计数, 排序, 用否) VALUES "
                        "('b', '二', 'a', NULL, 2, 1), ('a', NULL, NULL, 4, 1, 1), "
@@ -172,7 +182,7 @@ TEST_F(RecordAccess, ListRowsInUseInDisplayOrder) {
     EXPECT_EQ(table.Names, (QList<QString>{"", "二", ""}));
 }
 
-TEST_F(RecordAccess, DirectFileAccessChecksThePassword) {
+TEST_F(Records, DirectFileAccessChecksThePassword) {
     env.exec(QStringLiteral("INSERT INTO 列阶段 (编号) VALUES ('a')"));
     addUser(QStringLiteral("li"));
     addQuestion({.id = QStringLiteral("q1"), .paper = QStringLiteral("p")});
@@ -202,7 +212,7 @@ TEST_F(RecordAccess, DirectFileAccessChecksThePassword) {
     EXPECT_EQ(records::CountListRows(ctx, other, ListKind::Stage, ctx.state.DatabasePassword), 0);
 }
 
-TEST_F(RecordAccess, RecordExistsOnlyForSchemaNames) {
+TEST_F(Records, RecordExistsOnlyForSchemaNames) {
     addPaper(QStringLiteral("it's 100%"));
     const QString table = QStringLiteral("试卷库");
     const QString column = QStringLiteral("编号");
@@ -217,7 +227,7 @@ TEST_F(RecordAccess, RecordExistsOnlyForSchemaNames) {
     EXPECT_FALSE(records::RecordExists(ctx, table, QStringLiteral("发表号"), QStringLiteral("x")));
 }
 
-TEST_F(RecordAccess, SchemaNamesAreExactlyTheLocalTablesAndColumns) {
+TEST_F(Records, SchemaNamesAreExactlyTheLocalTablesAndColumns) {
     const db::Rows tables = env.db()->query(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                        "'sqlite%' AND name <> 'lanvik_meta'"));
@@ -238,7 +248,7 @@ TEST_F(RecordAccess, SchemaNamesAreExactlyTheLocalTablesAndColumns) {
     EXPECT_FALSE(records::IsLocalColumn(QStringLiteral("格言表"), QStringLiteral("发表号")));
 }
 
-TEST_F(RecordAccess, UpdateAnswerStatsCountsAnswers) {
+TEST_F(Records, UpdateAnswerStatsCountsAnswers) {
     addQuestion({.id = QStringLiteral("q'1"), .paper = QStringLiteral("p")});
     addQuestion({.id = QStringLiteral("q2"), .paper = QStringLiteral("p")});
     const QString path = ctx.state.DatabasePath;
@@ -258,7 +268,7 @@ TEST_F(RecordAccess, UpdateAnswerStatsCountsAnswers) {
     EXPECT_EQ(stat(QStringLiteral("答对数"), QStringLiteral("q2")), 2);
 }
 
-TEST_F(RecordAccess, SetUserPaperAndSaveUsedMinutes) {
+TEST_F(Records, SetUserPaperAndSaveUsedMinutes) {
     addUser(QStringLiteral("o'li"));
     addUser(QStringLiteral("wang"));
     const QString path = ctx.state.DatabasePath;
@@ -275,7 +285,7 @@ TEST_F(RecordAccess, SetUserPaperAndSaveUsedMinutes) {
     EXPECT_EQ(value(QStringLiteral("SELECT 已用分钟 FROM 用户表 WHERE 用户号 = ?"), "wang"), "0");
 }
 
-TEST_F(RecordAccess, LoadPaperListKeepsThePlaceholderFirst) {
+TEST_F(Records, LoadPaperListKeepsThePlaceholderFirst) {
     const QString placeholder = QStringLiteral("　 　 　 　 　 　 ");
     ctx.state.PaperList.Count = 5;  // stale
     records::LoadPaperList(ctx);
@@ -297,7 +307,7 @@ TEST_F(RecordAccess, LoadPaperListKeepsThePlaceholderFirst) {
     EXPECT_EQ(list.Totals, (QList<long>{0, 0, 12, 0}));
 }
 
-TEST_F(RecordAccess, RecountPaperCountsEachTypeGroup) {
+TEST_F(Records, RecountPaperCountsEachTypeGroup) {
     const QString paper = QStringLiteral("p'1");
     const struct {
         const char* type;
@@ -337,7 +347,7 @@ TEST_F(RecordAccess, RecountPaperCountsEachTypeGroup) {
     EXPECT_TRUE(records::RecountPaper(ctx, QStringLiteral("no such paper")));
 }
 
-TEST_F(RecordAccess, RecountAllPapersMatchesRecountingEachPaper) {
+TEST_F(Records, RecountAllPapersMatchesRecountingEachPaper) {
     const char* types[] = {"0", "1", "3", "9", "14", "15", "5", "12"};
     for (int i = 0; i < 40; ++i) {
         addQuestion({.id = QStringLiteral("q%1").arg(i),
@@ -360,7 +370,7 @@ TEST_F(RecordAccess, RecountAllPapersMatchesRecountingEachPaper) {
     EXPECT_EQ(value(QStringLiteral("SELECT 总题数 FROM 试卷库 WHERE 编号 = ?"), "p0"), "14");
 }
 
-TEST_F(RecordAccess, CountUserPapersAndQuestions) {
+TEST_F(Records, CountUserPapersAndQuestions) {
     addPaper(QStringLiteral("a"), QStringLiteral("o'li"));
     addPaper(QStringLiteral("b"), QStringLiteral("O'LI"));
     addPaper(QStringLiteral("c"), QStringLiteral("o%"));
@@ -371,7 +381,7 @@ TEST_F(RecordAccess, CountUserPapersAndQuestions) {
     EXPECT_EQ(records::CountUserQuestions(ctx, QStringLiteral("nobody")), 0);
 }
 
-TEST_F(RecordAccess, AdoptStandaloneRecordsRewritesOwnersAndKeys) {
+TEST_F(Records, AdoptStandaloneRecordsRewritesOwnersAndKeys) {
     const QString paper = QStringLiteral("单机用户K26C3N01");
     addPaper(paper);
     addPaper(QStringLiteral("wangK26C3N01"), QStringLiteral("wang"));
@@ -416,7 +426,7 @@ TEST_F(RecordAccess, AdoptStandaloneRecordsRewritesOwnersAndKeys) {
     EXPECT_EQ(ctx.state.CurrentUser.PaperId, QStringLiteral("liK26C3N01"));
 }
 
-TEST_F(RecordAccess, AdoptStandaloneRecordsIsAllOrNothing) {
+TEST_F(Records, AdoptStandaloneRecordsIsAllOrNothing) {
     const QString paper = QStringLiteral("单机用户K26C3N01");
     addPaper(paper);
     addPaper(QStringLiteral("单机用户K26C3N02"));
@@ -431,11 +441,12 @@ TEST_F(RecordAccess, AdoptStandaloneRecordsIsAllOrNothing) {
     EXPECT_FALSE(records::AdoptStandaloneRecords(ctx, QStringLiteral("li")));
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(ctx.state.CurrentUser.PaperId, paper);
-    EXPECT_FALSE(records::AdoptStandaloneRecords(ctx, QStringLiteral(" ")));
+    EXPECT_EQ(records::AdoptStandaloneRecords(ctx, QStringLiteral(" ")).kind(),
+              app::Outcome::Kind::Refused);
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(RecordAccess, AdoptStandaloneRecordsTakesTheNewUserIdLiterally) {
+TEST_F(Records, AdoptStandaloneRecordsTakesTheNewUserIdLiterally) {
     addPaper(QStringLiteral("单机用户K26C3N01"));
     addPaper(QStringLiteral("单机用户xK26C3N01"), QStringLiteral("单机用户x"));
     EXPECT_TRUE(records::AdoptStandaloneRecords(ctx, QStringLiteral("o'%")));
@@ -449,7 +460,7 @@ TEST_F(RecordAccess, AdoptStandaloneRecordsTakesTheNewUserIdLiterally) {
     EXPECT_EQ(papers.text(1, "用户号"), QStringLiteral("单机用户x"));
 }
 
-TEST_F(RecordAccess, RenumberPaperInStepsOfTen) {
+TEST_F(Records, RenumberPaperInStepsOfTen) {
     const QString paper = QStringLiteral("p'1");
     addQuestion({.id = QStringLiteral("q3"), .paper = paper, .order = 7});
     addQuestion({.id = QStringLiteral("q2"), .paper = paper, .order = 5});
@@ -464,7 +475,7 @@ TEST_F(RecordAccess, RenumberPaperInStepsOfTen) {
     EXPECT_EQ(records::RenumberPaper(ctx, QStringLiteral("none")), 0);
 }
 
-TEST_F(RecordAccess, MottoTextAndResetQuestionStats) {
+TEST_F(Records, MottoTextAndResetQuestionStats) {
     env.exec(
         QStringLiteral("INSERT INTO 格言表 (编号, 格言, 备注) VALUES (3, '学而时习之', '论语')"));
     EXPECT_EQ(records::MottoText(ctx, 3), QStringLiteral("学而时习之"));
@@ -478,7 +489,7 @@ TEST_F(RecordAccess, MottoTextAndResetQuestionStats) {
     EXPECT_EQ(stat(QStringLiteral("答题数"), QStringLiteral("q2")), 3);
 }
 
-TEST_F(RecordAccess, ListIndexLookupsScanTheEntriesInUse) {
+TEST_F(Records, ListIndexLookupsScanTheEntriesInUse) {
     app::ListTable& table = ctx.state.list(ListKind::Difficulty);
     table.resize(4);
     table.Codes = {"1", "2", "2", "3"};
