@@ -7,6 +7,7 @@
 #include "db/Error.h"
 #include "db/Rows.h"
 #include "db/Sql.h"
+#include "question/QuestionType.h"
 #include "records/StudySet.h"
 
 #include <charconv>
@@ -20,29 +21,21 @@ namespace {
 
 constexpr int kCommandTimeoutSeconds = 15;
 
-const char* const kGroupTypes[kGroupCount] = {
-    "( 性质 = '1' or 性质 = '2' or 性质 = '3' or 性质 = '4' or 性质 = '5' or 性质 = '6' or "
-    "性质 = '7' )",
-    "( 性质 = '8' or 性质 = '9' or 性质 = '10' or 性质 = '11' or 性质 = '12' or 性质 = '13' )",
-    "( 性质 = '14' )",
-    "( 性质 = '15' )",
-};
-
-const char* const kGroupTypesInRange[kGroupCount] = {
-    " and ( 性质 = '1' or 性质 = '2' or 性质 = '3' or 性质 = '4' or 性质 = '5' or 性质 = '6' or "
-    "性质 = '7' ) ) ",
-    " and ( 性质 = '8' or 性质 = '9' or 性质 = '10' or 性质 = '11' or 性质 = '12' or 性质 = '13' ) "
-    ") ",
-    " and 性质 = '14' ) ",
-    " and 性质 = '15' ) ",
-};
-
-const char* const kGroupPointTypes[kGroupCount] = {
-    " and (性质='1' or 性质='2' or 性质='3' or 性质='4' or 性质='5' or 性质='6' or 性质='7'))",
-    " and (性质='8' or 性质='9' or 性质='10' or 性质='11' or 性质='12' or 性质='13'))",
-    " and 性质 = '14')",
-    " and 性质 = '15')",
-};
+// The question types of each group of a practice test: true/false items count as single
+// choice.
+QString groupTypes(int group) {
+    using question::TypeGroup;
+    switch (group) {
+        case 0:
+            return question::TypeCondition({TypeGroup::TrueFalse, TypeGroup::Single});
+        case 1:
+            return question::TypeCondition({TypeGroup::Multiple});
+        case 2:
+            return question::TypeCondition({TypeGroup::FillIn});
+        default:
+            return question::TypeCondition({TypeGroup::Worked});
+    }
+}
 
 const char* const kGroupFailures[kGroupCount] = {
     "生成模拟考试试卷（单选题）时出现异常！",
@@ -222,16 +215,16 @@ long ClampItemCount(long count) {
 }
 
 QString GroupWhere(int group, const QString& condition) {
-    const auto g = static_cast<size_t>(group);
     if (!text::isSet(condition)) {
-        return QStringLiteral(" Where ") + QString::fromUtf8(kGroupTypes[g]) + u' ';
+        return QStringLiteral(" Where ") + groupTypes(group) + u' ';
     }
-    return QStringLiteral(" Where ( ") + condition + QString::fromUtf8(kGroupTypesInRange[g]);
+    return QStringLiteral(" Where ( ") + condition + QStringLiteral(" and ") + groupTypes(group) +
+           QStringLiteral(" ) ");
 }
 
 QString GroupPointsWhere(int group, const QString& userId) {
-    return QStringLiteral(" Where (考试人=") + db::sql::quote(userId) +
-           QString::fromUtf8(kGroupPointTypes[static_cast<size_t>(group)]);
+    return QStringLiteral(" Where (考试人=") + db::sql::quote(userId) + QStringLiteral(" and ") +
+           groupTypes(group) + u')';
 }
 
 double ShortestDecimal(float value) {

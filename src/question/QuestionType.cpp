@@ -1,5 +1,7 @@
 #include "question/QuestionType.h"
 
+#include <QStringList>
+
 #include "app/Text.h"
 
 namespace question {
@@ -96,16 +98,15 @@ int ChoiceType(bool multiple, bool fourOptions) {
 }
 
 const std::array<QString, 6>& GroupNames() {
-    static const std::array<QString, 6> names{
-        QStringLiteral("知识题"), QStringLiteral("判断题"), QStringLiteral("单选题"),
-        QStringLiteral("多选题"), QStringLiteral("填空题"), QStringLiteral("解答题")};
+    static const std::array<QString, 6> names{QStringLiteral("知识题"), QStringLiteral("判断题"),
+                                              QStringLiteral("单选题"), QStringLiteral("多选题"),
+                                              QStringLiteral("填空题"), QStringLiteral("解答题")};
     return names;
 }
 
 QString GroupName(int type) {
     const TypeGroup group = GroupOf(type);
-    return group == TypeGroup::Unknown ? QString()
-                                       : GroupNames().at(static_cast<size_t>(group));
+    return group == TypeGroup::Unknown ? QString() : GroupNames().at(static_cast<size_t>(group));
 }
 
 int TypeCode(const QString& stored) {
@@ -143,6 +144,18 @@ int DefaultTypeSeconds(int type) {
             break;
     }
     return 90;
+}
+
+QString TypeCondition(std::initializer_list<TypeGroup> groups, const QString& column) {
+    QStringList codes;
+    for (int type = 0; type < kTypeCount; ++type) {
+        for (const TypeGroup group : groups) {
+            if (GroupOf(type) == group) {
+                codes << QStringLiteral("%1 = '%2'").arg(column).arg(type);
+            }
+        }
+    }
+    return QStringLiteral("( ") + codes.join(QStringLiteral(" or ")) + QStringLiteral(" )");
 }
 
 }  // namespace question

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 
 // The question-type codes stored in 性质: the code is
 // a decimal number stored as text; it selects the type group, the number of options, the
@@ -67,6 +68,11 @@ const std::array<QString, 6>& GroupNames();
 
 // A stored 性质 read as a number; a text without a number reads as 0.
 int TypeCode(const QString& stored);
+// The condition that the column `column` holds a code of one of `groups`, written with the
+// stored texts in code order: "( 性质 = '8' or 性质 = '9' … )". SQL that selects by type group
+// is built from it, so no statement spells out a range of codes.
+QString TypeCondition(std::initializer_list<TypeGroup> groups,
+                      const QString& column = QStringLiteral("性质"));
 
 // Default points indexed by code: 0 -> 0.5; 1..7 -> 1; 8..14 -> 2; 15 -> 5.
 using TypePoints = std::array<float, kTypeCount>;

@@ -1,5 +1,7 @@
 #include "records/NewDatabase.h"
 
+#include "records/Papers.h"
+
 #include "app/Log.h"
 
 #include "db/Error.h"
@@ -71,7 +73,8 @@ void insertQuestion(Connection& c, const QJsonObject& paper, const QJsonObject& 
          pictureType(picture1),
          pictureType(picture2),
          question::DefaultTypeSeconds(code),
-         question::DefaultTypePoints().at(static_cast<size_t>(qBound(0, code, question::kLastType))),
+         question::DefaultTypePoints().at(
+             static_cast<size_t>(qBound(0, code, question::kLastType))),
          number / 1000.0,
          richtext::toPlainText(field(q, "问题")),
          field(q, "问题"),
@@ -115,22 +118,7 @@ void loadSamplePaper(Connection& connection) {
         }
         insertQuestion(connection, paper, question, ++number);
     }
-    connection.exec(QStringLiteral(
-        "UPDATE 试卷库 SET "
-        "知识题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '0'), "
-        "判断题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = '1'), "
-        "单选题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
-        "AND q.性质 IN ('2','3','4','5','6','7')), "
-        "多选题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
-        "AND q.性质 IN ('8','9','10','11','12','13')), "
-        "填空题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = "
-        "'14'), "
-        "解答题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.性质 = "
-        "'15'), "
-        "总题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号), "
-        "未审题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 AND q.信誉度 < 5), "
-        "图片题数 = (SELECT COUNT(*) FROM 总题库 q WHERE q.试卷号 = 试卷库.编号 "
-        "AND (q.图片 > ' ' OR q.图片2 > ' '))"));
+    records::RecountAllPapersOn(connection);
 }
 
 void initDatabaseFolder(const QString& dir, const QString& password) {

@@ -2,6 +2,7 @@
 
 #include "app/Text.h"
 #include "db/Rows.h"
+#include "question/QuestionType.h"
 #include "records/Access.h"
 
 namespace records {
@@ -12,18 +13,23 @@ namespace {
 // groups of question types are the ones the counters are defined by.
 const QString counterColumns = QStringLiteral(
     "知识题数,判断题数,单选题数,多选题数,填空题数,解答题数,总题数,未审题数,图片题数");
-const QString counterCounts = QStringLiteral(
-    "count(CASE WHEN 性质 = '0' THEN 1 END), "
-    "count(CASE WHEN 性质 = '1' THEN 1 END), "
-    "count(CASE WHEN (性质 = '2' or 性质 = '3' or 性质 = '4' or 性质 = '5' or 性质 = '6' or "
-    "性质 = '7') THEN 1 END), "
-    "count(CASE WHEN (性质 = '8' or 性质 = '9' or 性质 = '10' or 性质 = '11' or 性质 = '12' or "
-    "性质 = '13') THEN 1 END), "
-    "count(CASE WHEN 性质 = '14' THEN 1 END), "
-    "count(CASE WHEN 性质 = '15' THEN 1 END), "
-    "count(*), "
-    "count(CASE WHEN 信誉度 < 5 THEN 1 END), "
-    "count(CASE WHEN (图片 > ' ' or 图片2 > ' ') THEN 1 END)");
+QString countOf(std::initializer_list<question::TypeGroup> groups) {
+    return QStringLiteral("count(CASE WHEN ") + question::TypeCondition(groups) +
+           QStringLiteral(" THEN 1 END), ");
+}
+
+const QString& counterCounts() {
+    using question::TypeGroup;
+    static const QString counts = countOf({TypeGroup::Knowledge}) +
+                                  countOf({TypeGroup::TrueFalse}) + countOf({TypeGroup::Single}) +
+                                  countOf({TypeGroup::Multiple}) + countOf({TypeGroup::FillIn}) +
+                                  countOf({TypeGroup::Worked}) +
+                                  QStringLiteral(
+                                      "count(*), "
+                                      "count(CASE WHEN 信誉度 < 5 THEN 1 END), "
+                                      "count(CASE WHEN (图片 > ' ' or 图片2 > ' ') THEN 1 END)");
+    return counts;
+}
 
 }  // namespace
 
@@ -65,7 +71,7 @@ void LoadPaperList(app::Context& ctx) {
 app::Outcome RecountPaper(app::Context& ctx, const QString& paperId) {
     return attempt("RecountPaper", [&] {
         ctx.openLocal()->exec(QStringLiteral("Update 试卷库 Set (") + counterColumns +
-                                  QStringLiteral(") = (select ") + counterCounts +
+                                  QStringLiteral(") = (select ") + counterCounts() +
                                   QStringLiteral(" from 总题库 where ( 试卷号 = ? )) "
                                                  "Where ( 编号 = ? )"),
                               {paperId, paperId});
@@ -75,12 +81,14 @@ app::Outcome RecountPaper(app::Context& ctx, const QString& paperId) {
 app::Outcome RecountAllPapers(app::Context& ctx) {
     // One pass over the papers, each counted through the paper index of 总题库: as fast as
     // grouping the whole bank, and papers without questions come out as zeros.
-    return attempt("RecountAllPapers", [&] {
-        ctx.openLocal()->exec(QStringLiteral("Update 试卷库 Set (") + counterColumns +
-                              QStringLiteral(") = (select ") + counterCounts +
-                              QStringLiteral(" from 总题库 where ( 总题库.试卷号 = 试卷库.编号 )) "
-                                             "where ( 编号 > '' )"));
-    });
+    return attempt("RecountAllPapers", [&] { RecountAllPapersOn(*ctx.openLocal()); });
+}
+
+void RecountAllPapersOn(db::Connection& connection) {
+    connection.exec(QStringLiteral("Update 试卷库 Set (") + counterColumns +
+                    QStringLiteral(") = (select ") + counterCounts() +
+                    QStringLiteral(" from 总题库 where ( 总题库.试卷号 = 试卷库.编号 )) "
+                                   "where ( 编号 > '' )"));
 }
 
 std::optional<long> RenumberPaper(app::Context& ctx, const QString& paperId) {

@@ -2,6 +2,7 @@
 
 #include "app/Context.h"
 #include "app/Outcome.h"
+#include "db/Connection.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,8 @@ void LoadPaperList(app::Context& ctx);
 // Recounts the nine counters of one paper, or of every paper, from its questions.
 app::Outcome RecountPaper(app::Context& ctx, const QString& paperId);
 app::Outcome RecountAllPapers(app::Context& ctx);
+// The same on a connection at hand (a database being made); throws db::Error.
+void RecountAllPapersOn(db::Connection& connection);
 
 // Gives the paper's questions the order values 10, 20, 30, … by their order then key, in
 // one statement; the number of questions renumbered, or nothing when the database refused

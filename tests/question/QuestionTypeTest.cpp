@@ -94,3 +94,14 @@ TEST(QuestionType, StoredCodeReadsAsANumber) {
 }
 
 }  // namespace
+
+TEST(QuestionType, TypeConditionListsTheStoredCodesOfTheGroups) {
+    using question::TypeGroup;
+    EXPECT_EQ(question::TypeCondition({TypeGroup::Multiple}),
+              QStringLiteral("( 性质 = '8' or 性质 = '9' or 性质 = '10' or 性质 = '11' or "
+                             "性质 = '12' or 性质 = '13' )"));
+    EXPECT_EQ(question::TypeCondition({TypeGroup::Single, TypeGroup::TrueFalse}, "q.性质"),
+              QStringLiteral("( q.性质 = '1' or q.性质 = '2' or q.性质 = '3' or q.性质 = '4' or "
+                             "q.性质 = '5' or q.性质 = '6' or q.性质 = '7' )"));
+    EXPECT_EQ(question::TypeCondition({TypeGroup::Worked}), QStringLiteral("( 性质 = '15' )"));
+}
