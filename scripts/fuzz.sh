@@ -12,6 +12,7 @@ mkdir -p "$out/corpus"
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root/src" $(pkg-config --cflags Qt6Core) \
   "$root/tools/fuzz/QuestionReaderFuzz.cpp" "$root/src/transfer/QuestionReader.cpp" \
+  "$root/src/question/QuestionType.cpp" "$root/src/question/Answer.cpp" \
   "$root/src/app/Text.cpp" $(pkg-config --libs Qt6Core) -o "$out/question-reader-fuzz"
 
 # A few seeds in the shapes people write.
