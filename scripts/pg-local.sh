@@ -140,10 +140,38 @@ fsync = off
 synchronous_commit = off
 full_page_writes = off
 EOF
+    make_certificates
+    cat >>"$data/postgresql.conf" <<EOF
+ssl = on
+ssl_cert_file = '$dir/tls/server.crt'
+ssl_key_file = '$dir/tls/server.key'
+EOF
+    # Network logins only over TLS. The shared client role needs no secret (its password
+    # ships with every copy of the program, so nothing may depend on it); every other role
+    # proves its password.
     cat >"$data/pg_hba.conf" <<EOF
 local all all trust
-host all all 127.0.0.1/32 scram-sha-256
+hostssl $database lanvik_client 127.0.0.1/32 trust
+hostssl all all 127.0.0.1/32 scram-sha-256
 EOF
+}
+
+# A certificate authority of this folder and the server's certificate for 127.0.0.1 signed
+# by it; clients that verify the server take tls/ca.crt.
+make_certificates() {
+    local tls="$dir/tls"
+    as_runner mkdir -p "$tls"
+    (cd / && as_runner openssl req -x509 -newkey rsa:2048 -nodes -days 3650 \
+        -subj "/CN=Lanvik test CA" -keyout "$tls/ca.key" -out "$tls/ca.crt") >"$dir/tls.log" 2>&1 &&
+        (cd / && as_runner openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+            -keyout "$tls/server.key" -out "$tls/server.csr") >>"$dir/tls.log" 2>&1 &&
+        printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' | as_runner tee "$tls/server.ext" >/dev/null &&
+        (cd / && as_runner openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.crt" \
+            -CAkey "$tls/ca.key" -CAcreateserial -days 3650 -extfile "$tls/server.ext" \
+            -out "$tls/server.crt") >>"$dir/tls.log" 2>&1 ||
+        { cat "$dir/tls.log" >&2; die "could not make the TLS certificates"; }
+    as_runner chmod 600 "$tls/server.key" "$tls/ca.key"
+    as_runner chmod 644 "$tls/ca.crt"
 }
 
 # Scrambled with the program's own routine when a built lanvik-admin is at hand.
@@ -243,12 +271,18 @@ status() {
 print_env() {
     echo "export LANVIK_TEST_SERVER=$(shell_quote "$(connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")")"
     echo "export LANVIK_TEST_SERVER_OWNER=$(shell_quote "$(connection_string lanvik_owner "$LANVIK_PG_OWNER_PASSWORD")")"
+    echo "export LANVIK_TEST_SERVER_CA=$(shell_quote "$dir/tls/ca.crt")"
 }
 
 # Runs psql over the network as the given role; the password travels in the environment.
 network_psql() {
-    PGPASSWORD="$2" PGCONNECT_TIMEOUT=5 "$bin/psql" -X -q -A -t -v ON_ERROR_STOP=1 \
+    PGPASSWORD="$2" PGCONNECT_TIMEOUT=5 PGSSLMODE="${sslmode:-verify-full}" \
+        PGSSLROOTCERT="$dir/tls/ca.crt" "$bin/psql" -X -q -A -t -v ON_ERROR_STOP=1 \
         -h 127.0.0.1 -p "$port" -U "$1" -d "$database" "${@:3}"
+}
+
+plain_network_psql() {
+    sslmode=disable network_psql "$@"
 }
 
 expect_refused() {
@@ -294,8 +328,11 @@ selftest() {
     expect_refused "client altering 试卷库" "must be owner" \
         network_psql lanvik_client "$LANVIK_PG_CLIENT_PASSWORD" \
         -c 'ALTER TABLE 试卷库 ADD COLUMN extra integer' || failures=$((failures + 1))
-    expect_refused "client with a wrong password" "password authentication failed" \
-        network_psql lanvik_client "wrong-$LANVIK_PG_CLIENT_PASSWORD" -c 'SELECT 1' ||
+    expect_refused "client without TLS" "no pg_hba.conf entry" \
+        plain_network_psql lanvik_client "$LANVIK_PG_CLIENT_PASSWORD" -c 'SELECT 1' ||
+        failures=$((failures + 1))
+    expect_refused "owner with a wrong password" "password authentication failed" \
+        network_psql lanvik_owner "wrong-$LANVIK_PG_OWNER_PASSWORD" -c 'SELECT 1' ||
         failures=$((failures + 1))
     expect_refused "superuser over the network" "password authentication failed" \
         network_psql postgres postgres -c 'SELECT 1' || failures=$((failures + 1))

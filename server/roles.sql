@@ -2,9 +2,14 @@
 --
 --   lanvik_owner   owns the database, the schema lanvik and every object in it; provisioning
 --                  and test fixtures connect with it.
---   lanvik_client  what the program connects with: the table rights of the statements the
---                  program sends (granted in schema.sql), EXECUTE on the server functions
---                  (functions.sql), no DDL, no password hashes.
+--   lanvik_client  what every copy of the program connects with; its password is public.
+--                  SELECT on public data and EXECUTE on the API functions (schema.sql,
+--                  functions.sql), nothing else. A connection limit keeps one user from
+--                  taking every connection.
+--   lanvik_condition, lanvik_console
+--                  cannot log in; they own the functions that run a category condition
+--                  (reads 总题库 only) and the author's SQL console. lanvik_owner is a member
+--                  so that it can hand those functions to them.
 --
 -- Run first, as a superuser (or a role with CREATEROLE), before the database exists. Plain
 -- SQL without psql commands, safe to run again. The passwords come from two session
@@ -37,6 +42,30 @@ BEGIN
             RAISE NOTICE 'role % has no password yet', r.name;
         END IF;
     END LOOP;
+END
+$$;
+
+DO $$
+DECLARE
+    name text;
+BEGIN
+    FOREACH name IN ARRAY ARRAY['lanvik_condition', 'lanvik_console'] LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = name) THEN
+            EXECUTE format('CREATE ROLE %I NOLOGIN', name);
+        END IF;
+        EXECUTE format('ALTER ROLE %I NOLOGIN', name);
+        EXECUTE format('GRANT %I TO lanvik_owner', name);
+    END LOOP;
+END
+$$;
+
+-- Connections of the shared role: the owner's number (lanvik.client_connection_limit, default
+-- 150), below the server's max_connections.
+DO $$
+BEGIN
+    EXECUTE format('ALTER ROLE lanvik_client CONNECTION LIMIT %s',
+                   coalesce(nullif(current_setting('lanvik.client_connection_limit', true), '')::integer,
+                            150));
 END
 $$;
 

@@ -323,53 +323,151 @@ CREATE TABLE IF NOT EXISTS 考题库 (
 );
 CREATE INDEX IF NOT EXISTS 考题库_考试人 ON 考题库 (考类, 考试人, 顺序号);
 
--- Reserving a question number inserts only (试卷号, 发表号) and tries another number when no
--- row was inserted. A number that is already taken therefore inserts nothing instead of
--- failing, so that the upload moves on to a fresh number without an error.
-CREATE OR REPLACE FUNCTION 总题库_skip_taken() RETURNS trigger
-LANGUAGE plpgsql SET search_path = lanvik, public, pg_temp AS $$
-BEGIN
-    IF EXISTS (SELECT 1 FROM lanvik.总题库 WHERE 发表号 = NEW.发表号) THEN
-        RETURN NULL;
-    END IF;
-    RETURN NEW;
-END
-$$;
-DROP TRIGGER IF EXISTS 总题库_skip_taken ON 总题库;
-CREATE TRIGGER 总题库_skip_taken BEFORE INSERT ON 总题库
-    FOR EACH ROW EXECUTE FUNCTION 总题库_skip_taken();
+-- Server-side bookkeeping of the API functions (functions.sql); no client reads these.
 
--- The client role: exactly the statements the program sends, no DDL, no password hashes.
+-- Extra examinee columns: the exam clock counted from heartbeats. 用时秒 holds the seconds of
+-- the minute being counted, 心跳时间 the last heartbeat (NULL while the window is closed).
+ALTER TABLE 考生表 ADD COLUMN IF NOT EXISTS 用时秒 double precision DEFAULT 0;
+ALTER TABLE 考生表 ADD COLUMN IF NOT EXISTS 心跳时间 timestamptz;
+
+-- Examinee passwords are bcrypt hashes; '' means none is set (the examinee logs in with an
+-- empty password). Rows written before hashing are hashed here once.
+UPDATE 考生表 SET 密码 = crypt(密码, gen_salt('bf', 6))
+ WHERE coalesce(密码, '') <> '' AND 密码 NOT LIKE '$2_$%';
+
+-- An examinee row as the API hands it out: whether a password is set, never the hash.
+CREATE OR REPLACE VIEW lvk_examinees AS
+    SELECT 主键, 考类, 考试人, coalesce(密码, '') <> '' AS 有密码, 姓名, 部门, 电话, 设置日, 考试日,
+           有效日, 考毕否, 百分分, 总题分, 登录次数, 考试分钟, 已用分钟, 考类排名, 知识题数, 知识对数,
+           判断题数, 判断对数, 单选题数, 单选对数, 多选题数, 多选对数, 填空题数, 填空对数, 解答题数,
+           解答对数, 总题数, 总对数
+      FROM 考生表;
+
+-- Tunables that callers cannot change for themselves (a session setting could be).
+CREATE TABLE IF NOT EXISTS lanvik_settings (
+    name text PRIMARY KEY,
+    value text NOT NULL
+);
+INSERT INTO lanvik_settings (name, value) VALUES
+    ('session_hours', '12'),
+    ('exam_session_hours', '12'),
+    ('throttle_free_failures', '5'),
+    ('throttle_max_seconds', '300'),
+    ('heartbeat_gap_seconds', '120')
+ON CONFLICT (name) DO NOTHING;
+
+-- Sessions of user logins (kind 'user', 用户号) and examinee logins (kind 'exam', 考类 and
+-- 考试人). Only the SHA-256 of the token is stored.
+CREATE TABLE IF NOT EXISTS lanvik_sessions (
+    token_hash bytea PRIMARY KEY,
+    kind text NOT NULL CHECK (kind IN ('user', 'exam')),
+    用户号 citext,
+    考类 citext,
+    考试人 citext,
+    created timestamptz NOT NULL DEFAULT now(),
+    expires timestamptz NOT NULL
+);
+CREATE INDEX IF NOT EXISTS lanvik_sessions_expires ON lanvik_sessions (expires);
+
+-- Failed logins per account: kind 'user' with the user id, kind 'exam' with 考类 || U+001F ||
+-- 考试人. After a few free failures every further try waits a growing delay.
+CREATE TABLE IF NOT EXISTS lanvik_login_failures (
+    kind text NOT NULL,
+    account citext NOT NULL,
+    failures integer NOT NULL DEFAULT 0,
+    last_failure timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (kind, account)
+);
+
+-- Downloads booked by xiazai_shijuan: a priced paper's questions are readable by who paid.
+CREATE TABLE IF NOT EXISTS lanvik_downloads (
+    用户号 citext NOT NULL,
+    编号 citext NOT NULL,
+    booked timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (用户号, 编号)
+);
+
+-- Question numbers reserved by an uploader before the question itself arrives.
+CREATE TABLE IF NOT EXISTS lanvik_question_numbers (
+    发表号 citext PRIMARY KEY,
+    用户号 citext NOT NULL,
+    试卷号 citext NOT NULL,
+    reserved timestamptz NOT NULL DEFAULT now()
+);
+
+-- Staged uploads: the questions of one paper arrive one by one under an upload id and replace
+-- the paper's server questions in one transaction at the end.
+CREATE TABLE IF NOT EXISTS lanvik_uploads (
+    upload_id uuid PRIMARY KEY,
+    用户号 citext NOT NULL,
+    试卷号 citext NOT NULL,
+    started timestamptz NOT NULL DEFAULT now()
+);
+CREATE TABLE IF NOT EXISTS lanvik_upload_items (
+    upload_id uuid NOT NULL REFERENCES lanvik_uploads ON DELETE CASCADE,
+    发表号 citext NOT NULL,
+    item 总题库 NOT NULL,
+    PRIMARY KEY (upload_id, 发表号)
+);
+
+-- No trigger on 总题库 any more: numbers are reserved through lanvik_reserve_question.
+DROP TRIGGER IF EXISTS 总题库_skip_taken ON 总题库;
+DROP FUNCTION IF EXISTS 总题库_skip_taken();
+
+-- ---------------------------------------------------------------------------------------
+-- Roles that run the privileged parts of some functions. Created by roles.sql; owner of no
+-- table, unable to log in.
+--   lanvik_condition  reads 总题库 only: category conditions run as it, read-only.
+--   lanvik_console    the author's SQL console: every table except password hashes and
+--                     the bookkeeping tables above.
+
+-- The client role: SELECT on public data, EXECUTE on the API functions (functions.sql), no
+-- write right on any table.
 DO $$
 DECLARE
-    readable text;
-    writable text;
+    t text;
+    console_columns text;
 BEGIN
     EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
-    EXECUTE format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO lanvik_client', current_database());
+    EXECUTE format('REVOKE ALL ON DATABASE %I FROM lanvik_client', current_database());
+    EXECUTE format('GRANT CONNECT ON DATABASE %I TO lanvik_client', current_database());
 
-    SELECT string_agg(quote_ident(column_name), ', ' ORDER BY ordinal_position)
-      INTO readable
-      FROM information_schema.columns
-     WHERE table_schema = 'lanvik' AND table_name = '用户表' AND column_name <> '密码';
-    SELECT string_agg(quote_ident(column_name), ', ' ORDER BY ordinal_position)
-      INTO writable
-      FROM information_schema.columns
-     WHERE table_schema = 'lanvik' AND table_name = '用户表'
-       AND column_name NOT IN ('密码', '用户号');
-    REVOKE ALL ON lanvik.用户表 FROM lanvik_client;
-    EXECUTE format('GRANT SELECT (%s) ON lanvik.用户表 TO lanvik_client', readable);
-    EXECUTE format('GRANT UPDATE (%s) ON lanvik.用户表 TO lanvik_client', writable);
+    FOR t IN SELECT c.relname FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace
+              WHERE n.nspname = 'lanvik' AND c.relkind IN ('r', 'v', 'S', 'p') LOOP
+        EXECUTE format('REVOKE ALL ON lanvik.%I FROM PUBLIC, lanvik_client, lanvik_condition, lanvik_console', t);
+    END LOOP;
+    FOR t IN SELECT DISTINCT table_name FROM information_schema.column_privileges
+              WHERE table_schema = 'lanvik'
+                AND grantee IN ('lanvik_client', 'lanvik_condition', 'lanvik_console') LOOP
+        EXECUTE format('REVOKE ALL (%s) ON lanvik.%I FROM lanvik_client, lanvik_condition, lanvik_console',
+                       (SELECT string_agg(quote_ident(column_name), ', ')
+                          FROM information_schema.columns
+                         WHERE table_schema = 'lanvik' AND table_name = t), t);
+    END LOOP;
+
+    -- The console: every data table; of 用户表 and 考生表 every column but the hash.
+    FOR t IN SELECT unnest(ARRAY['用户表', '考生表']) LOOP
+        SELECT string_agg(quote_ident(column_name), ', ' ORDER BY ordinal_position)
+          INTO console_columns
+          FROM information_schema.columns
+         WHERE table_schema = 'lanvik' AND table_name = t AND column_name <> '密码';
+        EXECUTE format('GRANT SELECT (%1$s), UPDATE (%1$s), INSERT (%1$s) ON lanvik.%2$I TO lanvik_console',
+                       console_columns, t);
+        EXECUTE format('GRANT DELETE ON lanvik.%I TO lanvik_console', t);
+    END LOOP;
 END
 $$;
 
 REVOKE CREATE ON SCHEMA lanvik FROM PUBLIC;
-GRANT USAGE ON SCHEMA lanvik TO lanvik_client;
+GRANT USAGE ON SCHEMA lanvik TO lanvik_client, lanvik_condition, lanvik_console;
 
-REVOKE ALL ON 总题库, 试卷库, 版本表, 列位置, 列阶段, 列类别, 列性质, 列难度, 考类表, 考生表, 考题库
-    FROM lanvik_client;
-GRANT SELECT, INSERT, UPDATE, DELETE ON 总题库, 考类表, 考生表, 考题库 TO lanvik_client;
--- Papers are created only through shangchuan_shijuan, which checks the uploader.
-GRANT SELECT, UPDATE, DELETE ON 试卷库 TO lanvik_client;
-GRANT SELECT ON 列位置, 列阶段, 列类别, 列性质, 列难度, 版本表 TO lanvik_client;
-GRANT UPDATE (新版说明, SQL数据库, Sql串地址, 备注) ON 版本表 TO lanvik_client;
+GRANT SELECT ON 列位置, 列阶段, 列类别, 列性质, 列难度 TO lanvik_client;
+-- The columns of the version row that the base-data sync and the probe read.
+GRANT SELECT (软件ID, 软件名称, 英文名称, 版权人, 下载次数, 新版号, 新版日期, 新版说明, SQL数据库,
+              Sql串地址, 链接域名, 链接页面, 升级地址, 备注, 原版号, 原版日期)
+    ON 版本表 TO lanvik_client;
+
+GRANT SELECT ON 总题库 TO lanvik_condition;
+
+GRANT SELECT, INSERT, UPDATE, DELETE ON 总题库, 试卷库, 版本表, 列位置, 列阶段, 列类别, 列性质,
+    列难度, 考类表, 考题库 TO lanvik_console;
