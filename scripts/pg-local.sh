@@ -299,6 +299,76 @@ expect_refused() {
     echo "ok: $what refused"
 }
 
+# What a client connection fixes at connect time, as the program does, above any role default.
+client_options="-c default_transaction_read_only=off -c statement_timeout=15000 -c lock_timeout=15000 -c search_path=lanvik,public"
+
+# Somebody with the shared role's public login turns it against the others: a new password,
+# read-only and 1 ms timeout defaults for the role, every table locked. Another client still
+# logs an examinee in, answers and submits. Returns the number of failures.
+vandal_test() {
+    local failures=0 table tables report holder
+    superuser_psql "$database" <<'EOF'
+SET search_path = lanvik, public;
+DELETE FROM 考题库 WHERE 考类 = 'vandal';
+DELETE FROM 考生表 WHERE 考类 = 'vandal';
+DELETE FROM 考类表 WHERE 考类 = 'vandal';
+INSERT INTO 总题库 (发表号, 试卷号, 性质, 答案) VALUES ('vandal_q1', 'vandal', '1', 'A')
+    ON CONFLICT (发表号) DO NOTHING;
+INSERT INTO 考类表 (考类, 条件串, 判断题数, 单选题数, 多选题数, 填空题数, 解答题数)
+    VALUES ('vandal', '试卷号 = ''vandal''', 1, 0, 0, 0, 0);
+INSERT INTO 考生表 (考类, 考试人, 密码) VALUES ('vandal', 'v1', '');
+SELECT lvk_generate_set(k, 'v1') FROM 考类表 AS k WHERE 考类 = 'vandal' \g /dev/null
+EOF
+    network_psql lanvik_client x -c "ALTER ROLE lanvik_client PASSWORD 'vandal'" \
+        -c "ALTER ROLE lanvik_client SET default_transaction_read_only = on" \
+        -c "ALTER ROLE lanvik_client SET statement_timeout = 1" >/dev/null 2>&1 || true
+    tables="$(echo "SELECT string_agg(quote_ident(tablename), ' ') FROM pg_tables WHERE schemaname = 'lanvik'" |
+        (cd / && as_runner "$bin/psql" -X -q -A -t -h "$socket" -p "$port" -U postgres -d "$database"))"
+    for table in $tables; do
+        if PGOPTIONS="-c statement_timeout=0" network_psql lanvik_client vandal \
+            -c "LOCK TABLE lanvik.$table" >/dev/null 2>&1; then
+            echo "FAIL: the client role locked $table" >&2
+            failures=$((failures + 1))
+        fi
+    done
+    # A read lock on a public list, held while the other client works, stops nothing.
+    PGOPTIONS="-c statement_timeout=0" network_psql lanvik_client vandal \
+        -c "BEGIN" -c "LOCK TABLE lanvik.列位置 IN ACCESS SHARE MODE" -c "SELECT pg_sleep(4)" \
+        >/dev/null 2>&1 &
+    holder=$!
+    sleep 1
+    report="$(PGOPTIONS="$client_options" network_psql lanvik_client anything <<'EOF'
+SELECT 会话 AS token FROM lanvik_examinee_login('vandal', 'v1', '') \gset
+SELECT lanvik_exam_answer(:'token', (SELECT min(主键) FROM lanvik_exam_items(:'token')), 'A') \g /dev/null
+SELECT lanvik_exam_submit(:'token');
+EOF
+)" || report=""
+    wait "$holder" || true
+    if [[ "$report" == *"总对数：1"* ]]; then
+        echo "ok: another client logs in, answers and submits after the vandal"
+    else
+        echo "FAIL: after the vandal another client could not take the exam: $report" >&2
+        failures=$((failures + 1))
+    fi
+    superuser_psql "$database" <<'EOF' || failures=$((failures + 1))
+ALTER ROLE lanvik_client RESET ALL;
+ALTER ROLE lanvik_client SET search_path = lanvik, public;
+ALTER ROLE lanvik_client SET idle_in_transaction_session_timeout = '5min';
+SET search_path = lanvik, public;
+DELETE FROM 考题库 WHERE 考类 = 'vandal';
+DELETE FROM 考生表 WHERE 考类 = 'vandal';
+DELETE FROM 考类表 WHERE 考类 = 'vandal';
+DELETE FROM 总题库 WHERE 试卷号 = 'vandal';
+DELETE FROM lanvik_sessions WHERE 考类 = 'vandal';
+EOF
+    {
+        echo '\getenv client_pw LANVIK_PG_CLIENT_PASSWORD'
+        echo "SELECT format('ALTER ROLE lanvik_client PASSWORD %L', :'client_pw') \\gexec"
+    } | superuser_psql postgres >/dev/null || failures=$((failures + 1))
+    [ "$failures" -eq 0 ] && echo "ok: the vandal locked no table and changed nothing for others"
+    return "$failures"
+}
+
 started_here=0
 cleanup() {
     if [ "$started_here" -eq 1 ]; then stop; fi
@@ -342,6 +412,7 @@ selftest() {
         echo "FAIL: owner cannot log in over the network" >&2
         failures=$((failures + 1))
     fi
+    vandal_test || failures=$((failures + 1))
     if diff <(grep -E '^INSERT INTO (列|版本表)' "$root/data/base.sql") \
         <(grep -E '^INSERT INTO (列|版本表)' "$root/server/seed.sql") >/dev/null; then
         echo "ok: server base data carries the lines of data/base.sql"

@@ -113,6 +113,9 @@ struct ProgramState {
     QString RemoteConnectionDefault1;
     QString RemoteConnectionDefault2;
     bool RemoteLoggedIn = false;
+    // Session token of the remote login; the server decides every right from it. Empty
+    // without a login; choosing another server drops it.
+    QString RemoteSession;
     QDateTime ServerNow;
     float ServerVerVb6 = 0;
     float ServerVerSql = 0;
@@ -138,6 +141,8 @@ struct ProgramState {
 
     // Networked exam state, cleared at start.
     bool ExamLoginPassed = false;
+    // Exam token of the examinee login, bound to one category and examinee.
+    QString ExamSession;
 
     ListTable& list(ListKind kind) { return Lists[static_cast<size_t>(kind)]; }
     const ListTable& list(ListKind kind) const { return Lists[static_cast<size_t>(kind)]; }

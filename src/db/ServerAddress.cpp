@@ -59,9 +59,14 @@ ServerAddress ServerAddress::parse(const QString& connectionString) {
 }
 
 QList<LibpqParameter> libpqParameters(const ServerAddress& address) {
+    // Fixed at connect time, above any default a user of the shared role may have set for
+    // it: writable transactions, our schema, bounded waits.
     const QByteArray options =
         "-c statement_timeout=" + QByteArray::number(serverCommandTimeoutSeconds * 1000) +
-        " -c datestyle=ISO";
+        " -c lock_timeout=" + QByteArray::number(serverCommandTimeoutSeconds * 1000) +
+        " -c idle_in_transaction_session_timeout=" +
+        QByteArray::number(serverCommandTimeoutSeconds * 4000) +
+        " -c default_transaction_read_only=off -c search_path=lanvik,public -c datestyle=ISO";
     // An empty value counts as not given: libpq then takes its own default.
     return {
         {"host", address.host.toUtf8()},

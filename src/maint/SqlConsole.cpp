@@ -6,6 +6,7 @@
 #include "app/Text.h"
 #include "db/Dialect.h"
 #include "db/Error.h"
+#include "db/Sql.h"
 
 namespace maint {
 
@@ -39,17 +40,34 @@ db::ConnectionPtr openConsole(Context& ctx, const QString& connectionText) {
     return connection;
 }
 
+bool onServer(const db::Connection& connection) {
+    return connection.backend() == db::Backend::Postgres;
+}
+
+// A statement on the server runs through its console function, which checks the author's
+// session; the client role itself may change nothing.
+db::Rows runOnServer(Context& ctx, db::Connection& connection, const QString& statement) {
+    return connection.callFunction(
+        QStringLiteral("lanvik_console"),
+        {ctx.state.RemoteSession, db::translate(statement, db::Backend::Postgres)});
+}
+
 // Every row the condition selects, found by the engine's own row address, so that any
 // condition the author may type for a SELECT works for the write as well.
-qint64 writeSelectedRows(db::Connection& connection, const FieldTarget& target,
+qint64 writeSelectedRows(Context& ctx, db::Connection& connection, const FieldTarget& target,
                          const QString& value) {
-    const QString rowKey = connection.backend() == db::Backend::Postgres ? QStringLiteral("ctid")
-                                                                         : QStringLiteral("rowid");
-    return connection.exec(QStringLiteral("Update ") + target.table + QStringLiteral(" Set ") +
-                               target.field + QStringLiteral(" = ? Where ") + rowKey +
-                               QStringLiteral(" In (Select ") + rowKey + QStringLiteral(" From ") +
-                               target.table + u' ' + target.condition + u')',
-                           {value});
+    const bool server = onServer(connection);
+    const QString rowKey = server ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    const QString update = QStringLiteral("Update ") + target.table + QStringLiteral(" Set ") +
+                           target.field + QStringLiteral(" = ") +
+                           (server ? db::sql::quote(value) : QStringLiteral("?")) +
+                           QStringLiteral(" Where ") + rowKey + QStringLiteral(" In (Select ") +
+                           rowKey + QStringLiteral(" From ") + target.table + u' ' +
+                           target.condition + u')';
+    if (server) {
+        return runOnServer(ctx, connection, update).value(0, 0).toLongLong();
+    }
+    return connection.exec(update, {value});
 }
 
 }  // namespace
@@ -73,9 +91,17 @@ bool ConsoleRead(Context& ctx, const QString& connectionText, const FieldTarget&
                  QString& valueText) {
     try {
         const db::ConnectionPtr connection = openConsole(ctx, connectionText);
-        const db::Rows rows = connection->query(QStringLiteral("Select Top 1 ") + target.field +
-                                                QStringLiteral(" As ZiDuan From ") + target.table +
-                                                u' ' + target.condition);
+        const QString select = QStringLiteral("Select Top 1 ") + target.field +
+                               QStringLiteral(" As ZiDuan From ") + target.table + u' ' +
+                               target.condition;
+        if (onServer(*connection)) {
+            const db::Rows rows = runOnServer(ctx, *connection, select);
+            if (rows.value(0, 0).toLongLong() > 0) {
+                valueText = rows.value(0, 1).toString();
+            }
+            return true;
+        }
+        const db::Rows rows = connection->query(select);
         if (!rows.isEmpty()) {
             valueText = rows.value(0, 0).toString();
         }
@@ -97,7 +123,7 @@ std::optional<QString> ConsoleWrite(Context& ctx, const QString& connectionText,
     }
     try {
         const db::ConnectionPtr connection = openConsole(ctx, connectionText);
-        const qint64 written = writeSelectedRows(*connection, target, value);
+        const qint64 written = writeSelectedRows(ctx, *connection, target, value);
         return QStringLiteral("顺利完成写入替换命令。影响了 %1 行数据！").arg(written);
     } catch (const db::Error& error) {
         app::log::caught(app::log::maint(), "ConsoleWrite", error);
@@ -119,7 +145,9 @@ std::optional<QString> ConsoleExecute(Context& ctx, const QString& connectionTex
     try {
         const db::ConnectionPtr connection = openConsole(ctx, connectionText);
         // The rows the statement itself changed, not those its triggers changed.
-        const qint64 affected = connection->exec(statement);
+        const qint64 affected = onServer(*connection)
+                                    ? runOnServer(ctx, *connection, statement).value(0, 0).toLongLong()
+                                    : connection->exec(statement);
         return QStringLiteral("顺利完成该操作命令。影响了 %1 行数据！").arg(affected);
     } catch (const db::Error& error) {
         app::log::caught(app::log::maint(), "ConsoleExecute", error);

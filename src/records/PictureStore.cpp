@@ -232,8 +232,23 @@ void ForgetPicture(Record& row, int which) {
 }
 
 bool LoadRemotePictureFile(Context& ctx, const QString& id, const QString& target, int which) {
+    if (!ColumnsOf(which)) {
+        return false;
+    }
     try {
-        return LoadPictureFileFrom(*OpenWithTimeout(ctx.openRemote()), id, target, which);
+        // The server hands out pictures of the examinee's own set only.
+        const db::Rows rows = OpenWithTimeout(ctx.openRemote())
+                                  ->callFunction(QStringLiteral("lanvik_exam_picture"),
+                                                 {ctx.state.ExamSession, id, which});
+        if (rows.size() != 1) {
+            if (QFileInfo::exists(target)) {
+                QFile::remove(target);
+            }
+            return false;
+        }
+        const QVariant stored = rows.value(0, 1);
+        const QByteArray bytes = stored.isNull() ? QByteArray() : stored.toByteArray();
+        return !bytes.isEmpty() && WriteWhole(target, bytes);
     } catch (const db::Error& error) {
         app::log::caught(app::log::records(), "LoadRemotePictureFile", error);
         return false;

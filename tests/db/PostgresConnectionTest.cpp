@@ -76,7 +76,10 @@ TEST(ServerAddress, GivesLibpqItsValuesSeparatelyWithBoundedWaits) {
     EXPECT_EQ(parameter(parameters, "password"), "x y='z'");
     EXPECT_EQ(parameter(parameters, "connect_timeout"), "15");
     EXPECT_EQ(parameter(parameters, "application_name"), "lanvik");
-    EXPECT_TRUE(parameter(parameters, "options").contains("-c statement_timeout=15000"));
+    const QByteArray options = parameter(parameters, "options");
+    EXPECT_TRUE(options.contains("-c statement_timeout=15000"));
+    EXPECT_TRUE(options.contains("-c default_transaction_read_only=off"));
+    EXPECT_TRUE(options.contains("-c lock_timeout="));
 }
 
 TEST(ServerAddress, RefusesMalformedStringsWithoutRepeatingThePassword) {

@@ -76,9 +76,8 @@ TEST(OpenRemote, DeadPrimaryFallsBackForTheRestOfTheRun) {
     EXPECT_TRUE(env.ctx.state.ServerNow.isValid());
     // Later operations run on the fallback without probing the primary again.
     EXPECT_TRUE(remote::OpenRemote(env.ctx));
-    EXPECT_EQ(remote::ExecuteRemote(
-                  env.ctx, QStringLiteral("Update 版本表 Set 备注 = 备注 Where ( 软件ID = ? )"),
-                  {QStringLiteral("QorTiKu100")}),
+    EXPECT_EQ(remote::ExecuteRemote(env.ctx, QStringLiteral("Select lanvik_logout(?)"),
+                                    {QStringLiteral("no such session")}),
               1);
     EXPECT_EQ(remote::ExecuteRemote(env.ctx, QStringLiteral("Update 没有的表 Set x = 1")), -1);
     EXPECT_EQ(env.dialogs.last(), QStringLiteral("fail"));

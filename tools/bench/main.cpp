@@ -375,8 +375,7 @@ private:
             return;
         }
         ctx_.state.RemoteConnectionString = server;
-        const QString sql =
-            QStringLiteral("Update 版本表 Set 备注 = 备注 Where ( 软件ID = 'QorTiKu100' )");
+        const QString sql = QStringLiteral("Select lanvik_logout('no such session')");
         const double ours = timeBest(
             repeat(), [] {},
             [&] {
