@@ -58,12 +58,11 @@ qint64 writeSelectedRows(Context& ctx, db::Connection& connection, const FieldTa
                          const QString& value) {
     const bool server = onServer(connection);
     const QString rowKey = server ? QStringLiteral("ctid") : QStringLiteral("rowid");
-    const QString update = QStringLiteral("Update ") + target.table + QStringLiteral(" Set ") +
-                           target.field + QStringLiteral(" = ") +
-                           (server ? db::sql::quote(value) : QStringLiteral("?")) +
-                           QStringLiteral(" Where ") + rowKey + QStringLiteral(" In (Select ") +
-                           rowKey + QStringLiteral(" From ") + target.table + u' ' +
-                           target.condition + u')';
+    const QString update =
+        QStringLiteral("Update ") + target.table + QStringLiteral(" Set ") + target.field +
+        QStringLiteral(" = ") + (server ? db::sql::quote(value) : QStringLiteral("?")) +
+        QStringLiteral(" Where ") + rowKey + QStringLiteral(" In (Select ") + rowKey +
+        QStringLiteral(" From ") + target.table + u' ' + target.condition + u')';
     if (server) {
         return runOnServer(ctx, connection, update).value(0, 0).toLongLong();
     }
@@ -145,9 +144,10 @@ std::optional<QString> ConsoleExecute(Context& ctx, const QString& connectionTex
     try {
         const db::ConnectionPtr connection = openConsole(ctx, connectionText);
         // The rows the statement itself changed, not those its triggers changed.
-        const qint64 affected = onServer(*connection)
-                                    ? runOnServer(ctx, *connection, statement).value(0, 0).toLongLong()
-                                    : connection->exec(statement);
+        const qint64 affected =
+            onServer(*connection)
+                ? runOnServer(ctx, *connection, statement).value(0, 0).toLongLong()
+                : connection->exec(statement);
         return QStringLiteral("顺利完成该操作命令。影响了 %1 行数据！").arg(affected);
     } catch (const db::Error& error) {
         app::log::caught(app::log::maint(), "ConsoleExecute", error);

@@ -50,8 +50,9 @@ TEST(SqlConsoleServer, ReadsWritesAndRunsStatementsOnTheServer) {
     EXPECT_FALSE(maint::ConsoleRead(env.ctx, connection, hashes, value));
     const QString session = env.ctx.state.RemoteSession;
     env.ctx.state.RemoteSession = QStringLiteral("forged");
-    EXPECT_EQ(maint::ConsoleExecute(env.ctx, connection, password,
-                                    QStringLiteral("Delete From 总题库 Where 发表号 = '控制台''%测试0001'")),
+    EXPECT_EQ(maint::ConsoleExecute(
+                  env.ctx, connection, password,
+                  QStringLiteral("Delete From 总题库 Where 发表号 = '控制台''%测试0001'")),
               QString());
     env.ctx.state.RemoteSession = session;
     maint::ConsoleExecute(env.ctx, connection, password,

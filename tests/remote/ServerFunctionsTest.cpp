@@ -68,8 +68,8 @@ TEST_F(ServerFunctions, ResultCodesWithoutASession) {
     };
     const QString none;
     EXPECT_EQ(code("tongji_shijuan", {none, QStringLiteral("no-such-paper")}), -1);
-    EXPECT_EQ(code("lanvik_change_password",
-                   {none, QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("newpass1")}),
+    EXPECT_EQ(code("lanvik_change_password", {none, QStringLiteral("nobody"), QStringLiteral("x"),
+                                              QStringLiteral("newpass1")}),
               0);
     EXPECT_EQ(code("lanvik_examinee_login",
                    {QStringLiteral("无此考类"), QStringLiteral("nobody"), QStringLiteral("x")}),
@@ -85,10 +85,10 @@ TEST_F(ServerFunctions, ResultCodesWithoutASession) {
     }
     upload << true << 1 << 0 << 0 << 0;
     EXPECT_EQ(code("shangchuan_shijuan", upload), -1);
-    EXPECT_EQ(db_->callFunction(QStringLiteral("lanvik_paper"),
-                                {none, QStringLiteral("ceshi3K26C3N01")})
-                  .size(),
-              0);
+    EXPECT_EQ(
+        db_->callFunction(QStringLiteral("lanvik_paper"), {none, QStringLiteral("ceshi3K26C3N01")})
+            .size(),
+        0);
     EXPECT_THROW(db_->callFunction(QStringLiteral("xiazai_shijuan"),
                                    {QStringLiteral("forged"), QStringLiteral("x"), 0}),
                  db::Error);
@@ -117,11 +117,10 @@ TEST_F(ServerFunctions, RemotePictureComesBackByteForByteToTheExaminee) {
                {category, id});
     TestEnv env;
     env.ctx.state.RemoteConnectionString = client_;
-    env.ctx.state.ExamSession =
-        db_->callFunction(QStringLiteral("lanvik_examinee_login"),
-                          {category, QStringLiteral("k1"), QString()})
-            .value(0, QStringLiteral("会话"))
-            .toString();
+    env.ctx.state.ExamSession = db_->callFunction(QStringLiteral("lanvik_examinee_login"),
+                                                  {category, QStringLiteral("k1"), QString()})
+                                    .value(0, QStringLiteral("会话"))
+                                    .toString();
     const QString target = env.path(QStringLiteral("MyTempTu01.png"));
     ASSERT_TRUE(editing::LoadRemotePictureFile(env.ctx, id, target, 1));
     QFile file(target);
