@@ -13,7 +13,8 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<db::Connection> makeConnection(const QString& connectionString) {
+std::unique_ptr<db::Connection> makeConnection(const QString& connectionString,
+                                               const db::ServerTls& tls) {
     const db::ConnectionString parts(connectionString);
     if (parts.has(QStringLiteral("Dbq"))) {
         return std::make_unique<db::SqliteConnection>(parts.value(QStringLiteral("Dbq")),
@@ -21,7 +22,7 @@ std::unique_ptr<db::Connection> makeConnection(const QString& connectionString) 
     }
     // The server strings keep the original driver's form (Provider=sqloledb;Server=…).
     if (parts.has(QStringLiteral("Server")) || parts.has(QStringLiteral("Provider"))) {
-        return std::make_unique<db::PostgresConnection>(connectionString);
+        return std::make_unique<db::PostgresConnection>(connectionString, tls);
     }
     throw db::Error(QStringLiteral("unsupported connection string"));
 }
@@ -32,7 +33,10 @@ Context::Context(Settings s, Dialogs& d, Clock& c)
     : settings(std::move(s)),
       dialogs(d),
       clock(c),
-      pool_(std::make_unique<db::ConnectionPool>(makeConnection)) {}
+      pool_(std::make_unique<db::ConnectionPool>(
+          [tls = db::ServerTls{settings.serverCaFile}](const QString& connectionString) {
+              return makeConnection(connectionString, tls);
+          })) {}
 
 Context::~Context() = default;
 

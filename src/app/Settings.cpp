@@ -16,6 +16,7 @@ Settings Settings::load() {
     s.serverInstance = stored.value("server/instance", s.serverInstance).toString();
     s.serverPort = stored.value("server/port", s.serverPort).toInt();
     s.serverUser = stored.value("server/user", s.serverUser).toString();
+    s.serverCaFile = stored.value("server/caFile", s.serverCaFile).toString();
     s.remoteConnectionDefault1 =
         stored.value("server/default1", s.remoteConnectionDefault1).toString();
     s.remoteConnectionDefault2 =

@@ -17,6 +17,10 @@ struct Settings {
     // The server instance and port that an own server address is combined with.
     QString serverInstance = QStringLiteral("LANVIK");
     int serverPort = 5432;
+    // The CA certificate (PEM file) that signed the server's certificate. Set, the server's
+    // certificate is checked against it and its host name; empty, the connection is still
+    // encrypted but the server is not authenticated.
+    QString serverCaFile;
     // The account an own server address is reached with.
     QString serverUser = QStringLiteral("qor");
     QString remoteConnectionDefault1 = QStringLiteral(

@@ -200,10 +200,10 @@ void noticeReceived(void* closing, const PGresult* notice) {
 
 }  // namespace
 
-PostgresConnection::PostgresConnection(const QString& connectionString)
+PostgresConnection::PostgresConnection(const QString& connectionString, const ServerTls& tls)
     : prepared_(std::make_unique<PreparedStatements>()) {
     const QList<LibpqParameter> parameters =
-        libpqParameters(ServerAddress::parse(connectionString));
+        libpqParameters(ServerAddress::parse(connectionString), tls);
     std::vector<const char*> keywords;
     std::vector<const char*> values;
     for (const LibpqParameter& parameter : parameters) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/ServerAddress.h"
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class PostgresConnection final : public Connection {
 public:
     // Connects at once; throws db::Error for a malformed string (without trying to connect)
     // or when the server cannot be reached within the connect time-out.
-    explicit PostgresConnection(const QString& connectionString);
+    explicit PostgresConnection(const QString& connectionString, const ServerTls& tls = {});
     ~PostgresConnection() override;
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;

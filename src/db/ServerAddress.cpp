@@ -58,14 +58,14 @@ ServerAddress ServerAddress::parse(const QString& connectionString) {
     return address;
 }
 
-QList<LibpqParameter> libpqParameters(const ServerAddress& address) {
+QList<LibpqParameter> libpqParameters(const ServerAddress& address, const ServerTls& tls) {
     // Fixed at connect time, above any default a user of the shared role may have set for
     // it: writable transactions, our schema, bounded waits.
     const QByteArray options =
         "-c statement_timeout=" + QByteArray::number(serverCommandTimeoutSeconds * 1000) +
-        " -c lock_timeout=" + QByteArray::number(serverCommandTimeoutSeconds * 1000) +
+        " -c lock_timeout=" + QByteArray::number(serverLockTimeoutSeconds * 1000) +
         " -c idle_in_transaction_session_timeout=" +
-        QByteArray::number(serverCommandTimeoutSeconds * 4000) +
+        QByteArray::number(serverIdleInTransactionSeconds * 1000) +
         " -c default_transaction_read_only=off -c search_path=lanvik,public -c datestyle=ISO";
     // An empty value counts as not given: libpq then takes its own default.
     return {
@@ -81,6 +81,8 @@ QList<LibpqParameter> libpqParameters(const ServerAddress& address) {
         {"options", options},
         // No Kerberos here; asking for it first only slows every connect down.
         {"gssencmode", "disable"},
+        {"sslmode", tls.caFile.isEmpty() ? QByteArray("require") : QByteArray("verify-full")},
+        {"sslrootcert", tls.caFile.toUtf8()},
     };
 }
 

@@ -32,11 +32,25 @@ struct ServerAddress {
 // every command.
 constexpr int serverConnectTimeoutSeconds = 15;
 constexpr int serverCommandTimeoutSeconds = 15;
+// A statement waits this long for a lock, and an open transaction may stay idle this long,
+// so that nobody can hold the server's rows for longer.
+constexpr int serverLockTimeoutSeconds = 5;
+constexpr int serverIdleInTransactionSeconds = 60;
 
 using LibpqParameter = std::pair<QByteArray, QByteArray>;
 
+// How the server's identity is checked. Without a CA file the connection is encrypted but
+// the certificate is not checked ("require"); with one, the certificate must be signed by
+// that CA and name the host ("verify-full").
+struct ServerTls {
+    QString caFile;
+};
+
 // The keyword/value pairs for PQconnectdbParams. Passed as separate values, never joined
 // into one conninfo text, so a password with spaces, quotes or '=' stays what it is.
-QList<LibpqParameter> libpqParameters(const ServerAddress& address);
+// The session settings the program relies on are fixed in the startup options, so that
+// defaults set on the server for the shared role (read-only transactions, a tiny
+// statement time-out, another search path) have no effect.
+QList<LibpqParameter> libpqParameters(const ServerAddress& address, const ServerTls& tls = {});
 
 }  // namespace db

@@ -76,10 +76,20 @@ TEST(ServerAddress, GivesLibpqItsValuesSeparatelyWithBoundedWaits) {
     EXPECT_EQ(parameter(parameters, "password"), "x y='z'");
     EXPECT_EQ(parameter(parameters, "connect_timeout"), "15");
     EXPECT_EQ(parameter(parameters, "application_name"), "lanvik");
-    const QByteArray options = parameter(parameters, "options");
-    EXPECT_TRUE(options.contains("-c statement_timeout=15000"));
-    EXPECT_TRUE(options.contains("-c default_transaction_read_only=off"));
-    EXPECT_TRUE(options.contains("-c lock_timeout="));
+    EXPECT_TRUE(parameter(parameters, "options").contains("-c statement_timeout=15000"));
+    // Role defaults that anyone holding the shared login could set have no effect.
+    for (const char* option :
+         {"-c default_transaction_read_only=off", "-c search_path=lanvik,public",
+          "-c lock_timeout=5000", "-c idle_in_transaction_session_timeout=60000"}) {
+        EXPECT_TRUE(parameter(parameters, "options").contains(option)) << option;
+    }
+    EXPECT_EQ(parameter(parameters, "sslmode"), "require");
+
+    const auto checked = db::libpqParameters(
+        db::ServerAddress::parse(QStringLiteral("Server=db;database=d;Uid=u;Pwd=p")),
+        db::ServerTls{QStringLiteral("/etc/lanvik/ca.pem")});
+    EXPECT_EQ(parameter(checked, "sslmode"), "verify-full");
+    EXPECT_EQ(parameter(checked, "sslrootcert"), "/etc/lanvik/ca.pem");
 }
 
 TEST(ServerAddress, RefusesMalformedStringsWithoutRepeatingThePassword) {
