@@ -116,6 +116,10 @@ struct ProgramState {
     // Session token of the remote login; the server decides every right from it. Empty
     // without a login; choosing another server drops it.
     QString RemoteSession;
+    // Who the session belongs to and the password typed at its login, kept in memory for
+    // this run only, so that an expired session is renewed without asking again.
+    QString RemoteSessionUser;
+    QString RemoteSessionPassword;
     QDateTime ServerNow;
     float ServerVerVb6 = 0;
     float ServerVerSql = 0;
@@ -143,6 +147,10 @@ struct ProgramState {
     bool ExamLoginPassed = false;
     // Exam token of the examinee login, bound to one category and examinee.
     QString ExamSession;
+    // The category, examinee and password of that login, for renewing the token.
+    QString ExamSessionCategory;
+    QString ExamSessionExaminee;
+    QString ExamSessionPassword;
 
     ListTable& list(ListKind kind) { return Lists[static_cast<size_t>(kind)]; }
     const ListTable& list(ListKind kind) const { return Lists[static_cast<size_t>(kind)]; }

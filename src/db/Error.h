@@ -16,17 +16,32 @@ public:
     explicit Error(const QString& cause, const QString& statement = {})
         : std::runtime_error(fullText(cause, statement).toStdString()),
           cause_(cause.section(u'\n', 0, 0)) {}
+    // A server's refusal with its SQLSTATE code and its detail line.
+    Error(const QString& cause, const QString& statement, const QString& sqlState,
+          const QString& detail)
+        : Error(cause, statement) {
+        sqlState_ = sqlState;
+        detail_ = detail;
+    }
     // The cause and, when there is one, the statement.
     QString message() const { return QString::fromStdString(what()); }
     // The first line of the engine's message, without the statement or the engine's detail
     // lines (which may quote row values).
     const QString& cause() const { return cause_; }
+    // The server's five-character error code ("42501", "LV429"); "" from SQLite and for
+    // failures before any statement ran.
+    const QString& sqlState() const { return sqlState_; }
+    // The server's detail line, where a function puts a value the caller needs (the seconds
+    // a delayed login must wait); "" when none.
+    const QString& detail() const { return detail_; }
 
 private:
     static QString fullText(const QString& cause, const QString& statement) {
         return statement.isEmpty() ? cause : cause + QStringLiteral(" in: ") + statement;
     }
     QString cause_;
+    QString sqlState_;
+    QString detail_;
 };
 
 }  // namespace db

@@ -77,6 +77,11 @@ QString errorText(PGconn* conn, const PGresult* result) {
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
 }
 
+QString errorField(const PGresult* result, int field) {
+    const char* value = result != nullptr ? PQresultErrorField(result, field) : nullptr;
+    return value != nullptr ? QString::fromUtf8(value) : QString();
+}
+
 // A COPY started through the text of a statement would leave the connection waiting for
 // data; end it so the connection stays usable.
 void abandonCopy(PGconn* conn, ExecStatusType status) {
@@ -107,7 +112,9 @@ Result checked(PGconn* conn, PGresult* raw, const QString& sql) {
         case PGRES_EMPTY_QUERY:
             throw Error(QStringLiteral("empty statement"), shown(sql));
         default:
-            throw Error(errorText(conn, result.get()), shown(sql));
+            throw Error(errorText(conn, result.get()), shown(sql),
+                        errorField(result.get(), PG_DIAG_SQLSTATE),
+                        errorField(result.get(), PG_DIAG_MESSAGE_DETAIL));
     }
 }
 

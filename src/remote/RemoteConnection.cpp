@@ -5,6 +5,7 @@
 #include "db/ConnectionString.h"
 #include "db/Error.h"
 #include "remote/Scramble.h"
+#include "remote/ServerApi.h"
 
 #include <QRegularExpression>
 
@@ -118,6 +119,8 @@ bool OpenRemote(Context& ctx) {
     }
     if (s.RemoteConnectionFallback != s.RemoteConnectionString) {
         s.RemoteConnectionString = s.RemoteConnectionFallback;
+        // Tokens belong to the server that gave them.
+        DropSessions(ctx);
         if (ProbeServer(ctx, s.RemoteConnectionString)) {
             return true;
         }
@@ -126,18 +129,6 @@ bool OpenRemote(Context& ctx) {
     }
     ctx.dialogs.message(fallbackFailedMessage());
     return false;
-}
-
-long ExecuteRemote(Context& ctx, const QString& sql, const db::Params& params) {
-    try {
-        db::ConnectionPtr connection = ctx.openRemote();
-        connection->setTimeoutSeconds(commandTimeoutSeconds);
-        return static_cast<long>(connection->exec(sql, params));
-    } catch (const std::exception& error) {
-        app::log::caught(app::log::remote(), "ExecuteRemote", error);
-        ctx.dialogs.message(ctx.state.RemoteOpenFailMessage);
-        return -1;
-    }
 }
 
 QString OwnServerConnectionString(const Context& ctx, const QString& address) {

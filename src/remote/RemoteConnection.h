@@ -24,10 +24,6 @@ bool ProbeServer(Context& ctx, const QString& connectionString);
 // rest of the run when the primary does not answer. Shows why when neither does.
 bool OpenRemote(Context& ctx);
 
-// Runs one statement without result on the server; the affected rows, or -1 after showing
-// RemoteOpenFailMessage.
-long ExecuteRemote(Context& ctx, const QString& sql, const db::Params& params = {});
-
 // The connection string of an own server address; "" when the address is not a host name
 // or IP address (it must not be able to add keys to the string).
 QString OwnServerConnectionString(const Context& ctx, const QString& address);

@@ -6,6 +6,7 @@
 #include "db/Error.h"
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
+#include "remote/ServerApi.h"
 
 namespace remote {
 
@@ -13,6 +14,7 @@ namespace {
 
 void endRemoteLogin(app::Context& ctx) {
     ctx.state.RemoteLoggedIn = false;
+    DropSessions(ctx);
     if (ctx.state.CurrentUser.Credibility > 6) {
         ctx.state.CurrentUser.Credibility = 6;
     }

@@ -2,6 +2,7 @@
 #include "remote/FrmCnnLocal.h"
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
+#include "remote/ServerApi.h"
 #include "remote/ServerChoice.h"
 #include "support/TestEnv.h"
 
@@ -56,7 +57,8 @@ TEST(OpenRemote, MalformedStringsAreRefusedWithoutHanging) {
         useServers(env, QString::fromUtf8(text), QString::fromUtf8(text));
         EXPECT_FALSE(remote::OpenRemote(env.ctx)) << text;
         EXPECT_EQ(env.dialogs.last(), fallbackFailed) << text;
-        EXPECT_EQ(remote::ExecuteRemote(env.ctx, QStringLiteral("Update 版本表 Set 下载次数 = 0")),
+        EXPECT_EQ(remote::ExecuteRemote(env.ctx, remote::Caller::Anyone,
+                                        QStringLiteral("lanvik_exam_categories")),
                   -1);
         EXPECT_EQ(env.dialogs.last(), QStringLiteral("fail"));
     }
@@ -76,10 +78,13 @@ TEST(OpenRemote, DeadPrimaryFallsBackForTheRestOfTheRun) {
     EXPECT_TRUE(env.ctx.state.ServerNow.isValid());
     // Later operations run on the fallback without probing the primary again.
     EXPECT_TRUE(remote::OpenRemote(env.ctx));
-    EXPECT_EQ(remote::ExecuteRemote(env.ctx, QStringLiteral("Select lanvik_logout(?)"),
-                                    {QStringLiteral("no such session")}),
-              1);
-    EXPECT_EQ(remote::ExecuteRemote(env.ctx, QStringLiteral("Update 没有的表 Set x = 1")), -1);
+    EXPECT_EQ(
+        remote::ExecuteRemote(env.ctx, remote::Caller::Anyone, QStringLiteral("lanvik_logout"),
+                              {QStringLiteral("no such session")}),
+        0);
+    EXPECT_EQ(
+        remote::ExecuteRemote(env.ctx, remote::Caller::Anyone, QStringLiteral("no_such_function")),
+        -1);
     EXPECT_EQ(env.dialogs.last(), QStringLiteral("fail"));
 }
 

@@ -13,6 +13,7 @@
 #include "db/PostgresConnection.h"
 #include "records/PictureStore.h"
 #include "remote/RemoteConnection.h"
+#include "remote/ServerApi.h"
 #include "study/StudySession.h"
 #include "practice/PracticeBuild.h"
 #include "practice/PracticeSession.h"
@@ -380,7 +381,9 @@ private:
             repeat(), [] {},
             [&] {
                 for (int i = 0; i < 1000; ++i) {
-                    remote::ExecuteRemote(ctx_, sql);
+                    remote::ExecuteRemote(ctx_, remote::Caller::Anyone,
+                                          QStringLiteral("lanvik_logout"),
+                                          {QStringLiteral("no such session")});
                 }
             });
         db::PostgresConnection held(server);
