@@ -24,5 +24,13 @@ constexpr int versionRevision = LANVIK_VERSION_PATCH;
 
 // Major "." minor followed by the revision without separator: 3, 1, 2 give 3.12.
 float programVersionNumber(int major, int minor, int revision);
+QString programVersionDigits(int major, int minor, int revision);
+
+// The release as packages name it, "major.minor.revision" (the build's project version).
+QString versionText();
+
+// The line `--version` prints: the command, the release, and the program version number
+// as the version window shows it.
+QString versionLine(const QString& command);
 
 }  // namespace app

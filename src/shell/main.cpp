@@ -9,7 +9,15 @@
 #include <QApplication>
 #include <QFont>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv) {
+    // Answered before any window system is touched, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(app::versionLine(QStringLiteral("lanvik")).toUtf8().constData());
+        return 0;
+    }
     ui::chooseMediaBackend();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lanvik"));

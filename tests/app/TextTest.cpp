@@ -1,6 +1,8 @@
 #include "app/AppInfo.h"
 #include "app/Text.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 TEST(Text, IsSetComparesAboveOneSpace) {
@@ -39,4 +41,19 @@ TEST(Text, Formats) {
 TEST(AppInfo, ProgramVersionAppendsRevisionWithoutSeparator) {
     EXPECT_FLOAT_EQ(app::programVersionNumber(3, 1, 2), 3.12f);
     EXPECT_FLOAT_EQ(app::programVersionNumber(1, 0, 0), 1.0f);
+}
+
+TEST(AppInfo, VersionLineIsTheProjectVersion) {
+    const QString project = QStringLiteral(LANVIK_PROJECT_VERSION);
+    const QStringList parts = project.split(u'.');
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(app::versionText(), project);
+    // The same numbers as the program version the version window compares.
+    const QString digits = parts[0] + u'.' + parts[1] + parts[2];
+    EXPECT_FLOAT_EQ(
+        app::programVersionNumber(app::versionMajor, app::versionMinor, app::versionRevision),
+        digits.toFloat());
+    EXPECT_EQ(app::versionLine(QStringLiteral("lanvik")),
+              QStringLiteral("lanvik ") + project + QStringLiteral(" (Lanvik综合培训系统 ") +
+                  digits + u')');
 }

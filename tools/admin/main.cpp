@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "app/AppInfo.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -26,6 +28,7 @@ namespace {
 void usage() {
     admin::err(QStringLiteral(
         "usage: lanvik-admin <command> [arguments]\n"
+        "  --version                         print the version and end\n"
         "  init-db DIR [--if-missing]        new program folder: Marnel.mdb, TkPicS/, KsPicS/\n"
         "  scramble TEXT [--unscramble]      scramble (or unscramble) a stored connection text\n"
         "  gen-bank DIR [--questions N]      synthetic bank for benchmarks (default 100000)\n"
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("export"), admin::exportQuestions},
     };
     const QString name = args.takeFirst();
+    if (name == QStringLiteral("--version")) {
+        admin::out(app::versionLine(QStringLiteral("lanvik-admin")));
+        return 0;
+    }
     const auto command = commands.find(name);
     if (command == commands.end()) {
         usage();
