@@ -121,13 +121,28 @@ void loadSamplePaper(Connection& connection) {
     records::RecountAllPapersOn(connection);
 }
 
-void initDatabaseFolder(const QString& dir, const QString& password) {
+namespace {
+
+// The folder with its picture folders; returns the path of the database to make.
+QString makeFolders(const QString& dir) {
     QDir folder(dir);
     if (!folder.mkpath(QStringLiteral(".")) || !folder.mkpath(QStringLiteral("TkPicS")) ||
         !folder.mkpath(QStringLiteral("KsPicS"))) {
         throw Error(QStringLiteral("cannot create %1").arg(dir));
     }
-    const QString path = folder.filePath(QStringLiteral("Marnel.mdb"));
+    return folder.filePath(QStringLiteral("Marnel.mdb"));
+}
+
+void removeDatabase(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+}  // namespace
+
+void initDatabaseFolder(const QString& dir, const QString& password) {
+    const QString path = makeFolders(dir);
     createDatabase(path, password);
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ExistingOnly);
@@ -137,9 +152,30 @@ void initDatabaseFolder(const QString& dir, const QString& password) {
         transaction.commit();
     } catch (const Error& error) {
         app::log::caught(app::log::records(), "initDatabaseFolder", error);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeDatabase(path);
+        throw;
+    }
+}
+
+void seedDatabaseFolder(const QString& dir, const QString& templatePath, const QString& password) {
+    const QString path = makeFolders(dir);
+    if (QFileInfo::exists(path)) {
+        throw Error(QStringLiteral("%1 exists already").arg(path));
+    }
+    // The template is installed read-only for everyone; the copy belongs to this user.
+    if (!QFile::copy(templatePath, path) ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
+        removeDatabase(path);
+        throw Error(QStringLiteral("cannot copy %1 to %2").arg(templatePath, path));
+    }
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ExistingOnly);
+        Transaction transaction(connection);
+        setPassword(connection, password);
+        transaction.commit();
+    } catch (const Error& error) {
+        app::log::caught(app::log::records(), "seedDatabaseFolder", error);
+        removeDatabase(path);
         throw;
     }
 }

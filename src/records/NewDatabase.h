@@ -12,6 +12,11 @@ namespace db::local {
 // database exists already or anything cannot be written; a half-made file is removed.
 void initDatabaseFolder(const QString& dir, const QString& password);
 
+// The same folder from a ready template database (an installed program's): the template is
+// copied, the picture folders are made and the copy is guarded by `password`. Throws
+// db::Error like initDatabaseFolder; a half-made copy is removed.
+void seedDatabaseFolder(const QString& dir, const QString& templatePath, const QString& password);
+
 // The list tables, version row, standalone user and mottos.
 void loadBaseData(Connection& connection);
 // The sample paper with its questions and pictures.

@@ -70,6 +70,16 @@ QString resolveAppDir(const QString& executableDir) {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+QString installedDataFolder(const QString& executableDir) {
+    return QDir::cleanPath(QDir(executableDir).filePath(QStringLiteral(LANVIK_DATA_FROM_BIN)));
+}
+
+QString installedTemplate(const QString& executableDir) {
+    const QString path =
+        QDir(installedDataFolder(executableDir)).filePath(QStringLiteral("Marnel.mdb"));
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 SingleInstance::SingleInstance(const QString& appDir) {
     // One lock per program folder: two copies must not share one database.
     const QByteArray folderHash =
@@ -90,7 +100,8 @@ void resetProgramState(Context& ctx) {
     ResetUserDefaults(ctx);
 }
 
-StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance) {
+StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance,
+                         const QString& templatePath) {
     if (!instance.acquired()) {
         ctx.dialogs.message(alreadyRunningMessage());
         return StartResult::AlreadyRunning;
@@ -99,7 +110,11 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
     if (!QFileInfo::exists(ctx.state.DatabasePath) &&
         appDir == QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {
         try {
-            db::local::initDatabaseFolder(appDir, ctx.state.DatabasePassword);
+            if (templatePath.isEmpty()) {
+                db::local::initDatabaseFolder(appDir, ctx.state.DatabasePassword);
+            } else {
+                db::local::seedDatabaseFolder(appDir, templatePath, ctx.state.DatabasePassword);
+            }
         } catch (const db::Error& error) {
             app::log::caught(app::log::shell(), "startProgram", error);
             // Reported below as a missing database.

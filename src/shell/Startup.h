@@ -13,6 +13,15 @@ namespace app {
 // first use.
 QString resolveAppDir(const QString& executableDir);
 
+// The shared data folder of an installed program, found from the program's folder the way
+// the install lays them out (bin/ and share/lanvik/ under one prefix), so that a package
+// unpacked under any root finds its own.
+QString installedDataFolder(const QString& executableDir);
+
+// The template database that a new per-user folder is seeded from: Marnel.mdb in the
+// installed data folder, or empty when there is none (a build folder).
+QString installedTemplate(const QString& executableDir);
+
 // Refuses a second running copy on the same program folder.
 class SingleInstance {
 public:
@@ -27,9 +36,11 @@ private:
 enum class StartResult { Ready, AlreadyRunning, DatabaseUnusable };
 
 // Everything before the main window: paths, state defaults, the standalone user, the start
-// counter, the version row, the remote connection strings and the list tables. Messages go
-// through ctx.dialogs; only Ready may show a window.
-StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance);
+// counter, the version row, the remote connection strings and the list tables. A per-user
+// folder without a database gets one first: a copy of `templatePath` when given, else one
+// made from the built-in data. Messages go through ctx.dialogs; only Ready may show a window.
+StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance,
+                         const QString& templatePath = {});
 
 // The lists and defaults that do not need the database.
 void resetProgramState(Context& ctx);

@@ -34,9 +34,11 @@ int main(int argc, char** argv) {
     app::SystemClock clock;
     app::Context ctx(app::Settings::load(), dialogs, clock);
 
-    const QString appDir = app::resolveAppDir(QApplication::applicationDirPath());
+    const QString programDir = QApplication::applicationDirPath();
+    const QString appDir = app::resolveAppDir(programDir);
     const app::SingleInstance instance(appDir);
-    if (app::startProgram(ctx, appDir, instance) != app::StartResult::Ready) {
+    if (app::startProgram(ctx, appDir, instance, app::installedTemplate(programDir)) !=
+        app::StartResult::Ready) {
         return 1;
     }
 

@@ -2,12 +2,17 @@
 #include "records/UserState.h"
 #include "db/LocalDatabase.h"
 #include "db/SqliteConnection.h"
+#include "db/Error.h"
+#include "records/NewDatabase.h"
 #include "remote/Scramble.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,44 @@ QByteArray fileHash(const QString& path) {
 app::StartResult start(TestEnv& env) {
     app::SingleInstance instance(env.dir.path());
     return app::startProgram(env.ctx, env.dir.path(), instance);
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value.toUtf8());
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+qlonglong startCount(const QString& path) {
+    db::SqliteConnection connection(path, db::SqliteConnection::OpenMode::ExistingOnly);
+    return connection.scalar(QStringLiteral("SELECT 本机计数 FROM 版本表")).toLongLong();
 }
 
 const QString brokenMessageStart =
@@ -182,4 +225,78 @@ TEST(LoadCurrentPaper, NullReviewDateReadsAsNeverAndMissingPaperClears) {
     EXPECT_FALSE(app::LoadCurrentPaper(env.ctx, QStringLiteral("x' OR '1'='1")));
     EXPECT_EQ(env.ctx.state.CurrentPaper.Id, QString());
     EXPECT_EQ(env.ctx.state.CurrentUser.PaperId, QString());
+}
+
+TEST(Startup, ProgramFolderChoice) {
+    // An installed tree: the program in bin/, the template in the shared data folder.
+    QTemporaryDir root;
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    const QString portable = root.filePath(QStringLiteral("portable"));
+    QDir().mkpath(bin);
+    touch(portable + QStringLiteral("/Marnel.mdb"));
+    EXPECT_EQ(app::installedTemplate(bin), QString()) << "nothing installed yet";
+    const QString templatePath = app::installedDataFolder(bin) + QStringLiteral("/Marnel.mdb");
+    touch(templatePath);
+    EXPECT_TRUE(templatePath.startsWith(root.filePath(QStringLiteral("usr/share/"))))
+        << templatePath.toStdString();
+    EXPECT_EQ(app::installedTemplate(bin), templatePath);
+
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const struct {
+        const char* name;
+        QString home;
+        QString executableDir;
+        QString expected;
+    } cases[] = {
+        {"LANVIK_HOME wins over a portable copy", QStringLiteral("/srv/lanvik"), portable,
+         QStringLiteral("/srv/lanvik")},
+        {"blank LANVIK_HOME is not set", QStringLiteral("  "), portable, portable},
+        {"portable copy", QString(), portable, portable},
+        {"installed program", QString(), bin, perUser},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv home("LANVIK_HOME", c.home);
+        EXPECT_EQ(app::resolveAppDir(c.executableDir), c.expected) << c.name;
+    }
+}
+
+TEST(Startup, FirstStartOfAnInstalledProgramCopiesTheTemplate) {
+    // A template made with another password and a marked start counter, as a packager's
+    // build would leave it.
+    QTemporaryDir shared;
+    db::local::initDatabaseFolder(shared.path(), QStringLiteral("packager's password"));
+    const QString templatePath = shared.filePath(QStringLiteral("Marnel.mdb"));
+    {
+        db::SqliteConnection connection(templatePath, db::SqliteConnection::OpenMode::ExistingOnly);
+        connection.exec(QStringLiteral("UPDATE 版本表 SET 本机计数 = 100"));
+    }
+    const QByteArray templateBefore = fileHash(templatePath);
+
+    QTemporaryDir home;
+    const ScopedEnv homeEnv("HOME", home.path());
+    TestEnv env;
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(perUser.startsWith(home.path()));
+    app::SingleInstance instance(perUser);
+    ASSERT_EQ(app::startProgram(env.ctx, perUser, instance, templatePath), app::StartResult::Ready);
+    EXPECT_TRUE(env.dialogs.shown.isEmpty());
+    EXPECT_EQ(env.ctx.state.CurrentPaper.Id, samplePaperId());
+    EXPECT_TRUE(QFileInfo(perUser + QStringLiteral("/TkPicS")).isDir());
+    EXPECT_TRUE(QFileInfo(perUser + QStringLiteral("/KsPicS")).isDir());
+    env.ctx.closeConnections();
+    const QString copy = perUser + QStringLiteral("/Marnel.mdb");
+    EXPECT_EQ(startCount(copy), 101);
+    EXPECT_TRUE(QFileInfo(copy).isWritable());
+    EXPECT_EQ(fileHash(templatePath), templateBefore);
+
+    // Seeding never replaces a database, and a file that is not ours leaves nothing behind.
+    EXPECT_THROW(db::local::seedDatabaseFolder(perUser, templatePath, QStringLiteral("x")),
+                 db::Error);
+    EXPECT_EQ(startCount(copy), 101);
+    QTemporaryDir other;
+    const QString notOurs = other.filePath(QStringLiteral("notes.txt"));
+    touch(notOurs);
+    const QString target = other.filePath(QStringLiteral("user"));
+    EXPECT_THROW(db::local::seedDatabaseFolder(target, notOurs, QStringLiteral("x")), db::Error);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/Marnel.mdb")));
 }
