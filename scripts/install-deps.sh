@@ -14,6 +14,7 @@ packages=(
   clang
   fonts-noto-cjk
   xvfb xauth
+  dpkg-dev lintian desktop-file-utils appstream
   "$@"
 )
 
