@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -44,5 +45,13 @@ int main(int argc, char** argv) {
 
     study::FrmLogin window(ctx);
     window.show();
+    if (qEnvironmentVariableIsSet("LANVIK_QUIT_AFTER_START")) {
+        // A start check (the package test): report the main window once it is up, then end.
+        QTimer::singleShot(0, &window, [&window] {
+            std::printf("started: %s\n", window.windowTitle().toUtf8().constData());
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    }
     return QApplication::exec();
 }
