@@ -1122,14 +1122,20 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION lvk_condition_draw(cond text, types citext[], wanted integer) RETURNS SETOF citext
+-- The questions of some types that the condition selects, in no order: the pool that the
+-- sets of a whole category are drawn from, so that the condition runs once per type group,
+-- not once per examinee.
+CREATE FUNCTION lvk_condition_ids(cond text, types citext[]) RETURNS citext[]
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = lanvik, public, pg_temp SET transaction_read_only = on
 SET statement_timeout = '15s' SET lock_timeout = '3s' AS $$
+DECLARE
+    ids citext[];
 BEGIN
-    RETURN QUERY EXECUTE 'SELECT 发表号 FROM lanvik.总题库 WHERE (' || cond
-                         || ') AND 性质 = ANY ($1) ORDER BY random() LIMIT $2'
-        USING types, wanted;
+    EXECUTE 'SELECT coalesce(array_agg(发表号), ''{}'') FROM lanvik.总题库 WHERE (' || cond
+            || ') AND 性质 = ANY ($1)'
+        INTO ids USING types;
+    RETURN ids;
 END
 $$;
 
@@ -1841,34 +1847,76 @@ BEGIN
 END
 $$;
 
--- GenerateExamSet of one examinee in one transaction: the old set goes, each type group
--- with a count above 0 is drawn at random from the questions the category's condition
--- selects, the items are numbered by type and question number and scored with the
--- category's points, and the examinee's rows get the counts actually drawn. The number of
--- items; -1 when nothing was generated (no category, an empty or failing condition), and
--- then the old set is left as it was.
-CREATE FUNCTION lvk_generate_set(category 考类表, examinee citext) RETURNS integer
+-- The draw pool of a category: every type group's candidates (the ids its condition selects)
+-- one after the other in `pool`, group g at bounds[g] .. bounds[g + 1] - 1. Raises when the
+-- condition fails.
+CREATE FUNCTION lvk_exam_pool(category 考类表, OUT pool citext[], OUT bounds integer[])
 LANGUAGE plpgsql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
 DECLARE
     groups CONSTANT text[] := ARRAY['{0}', '{1}', '{2,3,4,5}', '{8,9,10,11}', '{14}', '{15}'];
     counts integer[] := ARRAY[category.知识题数, category.判断题数, category.单选题数,
                               category.多选题数, category.填空题数, category.解答题数];
+    g integer;
+BEGIN
+    pool := '{}';
+    bounds := ARRAY[1];
+    FOR g IN 1..6 LOOP
+        IF coalesce(counts[g], 0) > 0 THEN
+            pool := pool || lvk_condition_ids(category.条件串, groups[g]::citext[]);
+        END IF;
+        bounds := bounds || (coalesce(array_length(pool, 1), 0) + 1);
+    END LOOP;
+END
+$$;
+
+-- `wanted` ids drawn at random, without repeats, from pool[lo .. hi] (all of them when there
+-- are fewer): Floyd's sampling, as uniform as ORDER BY random() LIMIT wanted.
+CREATE FUNCTION lvk_draw(pool citext[], lo integer, hi integer, wanted integer) RETURNS citext[]
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    n integer := greatest(hi - lo + 1, 0);
+    k integer := least(greatest(coalesce(wanted, 0), 0), n);
+    chosen integer[] := '{}';
+    t integer;
+    j integer;
+BEGIN
+    FOR j IN n - k + 1 .. n LOOP
+        t := 1 + floor(random() * j)::integer;
+        IF t = ANY (chosen) THEN
+            t := j;
+        END IF;
+        chosen := chosen || t;
+    END LOOP;
+    RETURN ARRAY(SELECT pool[lo + c - 1] FROM unnest(chosen) AS c);
+END
+$$;
+
+-- GenerateExamSet of one examinee in one transaction, from the category's draw pool: the old
+-- set goes, each type group with a count above 0 is drawn at random from the questions the
+-- category's condition selects, the items are numbered by type and question number and
+-- scored with the category's points, and the examinee's rows get the counts actually
+-- drawn. The number of items; -1 when nothing was generated, and then the old set is left
+-- as it was.
+CREATE FUNCTION lvk_fill_set(category 考类表, examinee citext, pool citext[], bounds integer[])
+RETURNS integer
+LANGUAGE plpgsql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
+DECLARE
+    counts integer[] := ARRAY[category.知识题数, category.判断题数, category.单选题数,
+                              category.多选题数, category.填空题数, category.解答题数];
+    drawn citext[] := '{}';
     r record;
     g integer;
 BEGIN
-    IF category.考类 IS NULL OR NOT lvk_condition_ok(category.条件串) THEN
-        RETURN -1;
-    END IF;
     BEGIN
-        DELETE FROM 考题库 AS i WHERE i.考类 = category.考类 AND i.考试人 = examinee;
         FOR g IN 1..6 LOOP
             IF coalesce(counts[g], 0) > 0 THEN
-                INSERT INTO 考题库 (考类, 考试人, 发表号, 性质, 正确答案, 答题秒数, 得分数)
-                SELECT category.考类, examinee, q.发表号, q.性质, q.答案, q.答题秒数, q.得分数
-                  FROM lvk_condition_draw(category.条件串, groups[g]::citext[], counts[g]) AS d(id)
-                  JOIN 总题库 AS q ON q.发表号 = d.id;
+                drawn := drawn || lvk_draw(pool, bounds[g], bounds[g + 1] - 1, counts[g]);
             END IF;
         END LOOP;
+        DELETE FROM 考题库 AS i WHERE i.考类 = category.考类 AND i.考试人 = examinee;
+        INSERT INTO 考题库 (考类, 考试人, 发表号, 性质, 正确答案, 答题秒数, 得分数)
+        SELECT category.考类, examinee, q.发表号, q.性质, q.答案, q.答题秒数, q.得分数
+          FROM 总题库 AS q WHERE q.发表号 = ANY (drawn);
         UPDATE 考题库 AS i
            SET 顺序号 = o.n,
                得分数 = CASE WHEN o.t = 0 THEN category.知识题分
@@ -1906,6 +1954,26 @@ BEGIN
 END
 $$;
 
+-- GenerateExamSet of one examinee (its own draw pool). -1 when nothing was generated (no
+-- category, an empty or failing condition); the old set stays.
+CREATE FUNCTION lvk_generate_set(category 考类表, examinee citext) RETURNS integer
+LANGUAGE plpgsql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
+DECLARE
+    pool citext[];
+    bounds integer[];
+BEGIN
+    IF category.考类 IS NULL OR NOT lvk_condition_ok(category.条件串) THEN
+        RETURN -1;
+    END IF;
+    BEGIN
+        SELECT x.pool, x.bounds INTO pool, bounds FROM lvk_exam_pool(category) AS x;
+    EXCEPTION WHEN OTHERS THEN
+        RETURN -1;
+    END;
+    RETURN lvk_fill_set(category, examinee, pool, bounds);
+END
+$$;
+
 -- GenerateExamSet for one examinee. The number of items; -1 nothing generated (the old set
 -- stays); -2 refused (examinee administrators only).
 CREATE FUNCTION lanvik_generate_exam_set(session text, kaolei text, kaoshiren text)
@@ -1932,6 +2000,9 @@ SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock
 SET TimeZone FROM CURRENT AS $$
 DECLARE
     category 考类表;
+    pool citext[];
+    bounds integer[];
+    usable boolean;
     who citext;
     people integer := 0;
     items bigint := 0;
@@ -1939,11 +2010,20 @@ BEGIN
     IF NOT lvk_examinee_admin(session) THEN
         RETURN;
     END IF;
-    SELECT k INTO category FROM 考类表 AS k WHERE k.考类 = kaolei::citext;
+    SELECT k.* INTO category FROM 考类表 AS k WHERE k.考类 = kaolei::citext;
+    usable := category.考类 IS NOT NULL AND lvk_condition_ok(category.条件串);
+    IF usable THEN
+        BEGIN
+            SELECT x.pool, x.bounds INTO pool, bounds FROM lvk_exam_pool(category) AS x;
+        EXCEPTION WHEN OTHERS THEN
+            usable := false;
+        END;
+    END IF;
     FOR who IN SELECT DISTINCT e.考试人 FROM 考生表 AS e WHERE e.考类 = kaolei::citext
                 ORDER BY e.考试人 LOOP
         people := people + 1;
-        items := items + lvk_generate_set(category, who);
+        items := items + CASE WHEN usable THEN lvk_fill_set(category, who, pool, bounds)
+                              ELSE -1 END;
     END LOOP;
     RETURN QUERY SELECT people, items;
 END
@@ -2019,7 +2099,7 @@ $$;
 -- the schema only for the moment of the hand-over).
 GRANT CREATE ON SCHEMA lanvik TO lanvik_condition, lanvik_console;
 ALTER FUNCTION lvk_condition_count(text) OWNER TO lanvik_condition;
-ALTER FUNCTION lvk_condition_draw(text, citext[], integer) OWNER TO lanvik_condition;
+ALTER FUNCTION lvk_condition_ids(text, citext[]) OWNER TO lanvik_condition;
 ALTER FUNCTION lvk_console_run(text) OWNER TO lanvik_console;
 REVOKE CREATE ON SCHEMA lanvik FROM lanvik_condition, lanvik_console;
 
@@ -2049,5 +2129,5 @@ BEGIN
     END LOOP;
 END
 $$;
-GRANT EXECUTE ON FUNCTION lvk_condition_count(text), lvk_condition_draw(text, citext[], integer),
+GRANT EXECUTE ON FUNCTION lvk_condition_count(text), lvk_condition_ids(text, citext[]),
                           lvk_console_run(text) TO lanvik_owner;

@@ -406,6 +406,8 @@ BEGIN
 
     ASSERT lanvik_generate_exam_set(gly, '只判断', 'p1') = 10, 'only true/false when the other counts are 0';
     ASSERT (SELECT 判断题数 + 单选题数 * 100 FROM lanvik_load_examinee(gly, '只判断', 'p1')) = 10, 'only 判断';
+    ASSERT (SELECT count(*) FROM lanvik_generate_category(gly, '只判断')
+             WHERE 考生数 > 0 AND 试题数 = 10 * 考生数) = 1, 'a whole category gets its sets';
 
     -- Failures leave the old set.
     ASSERT lanvik_generate_exam_set(gly, '无条件', 'n1') = -1, 'an empty condition generates nothing';
