@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,16 @@ TEST_F(ServerFunctions, AdminToolAddsAnAccountWithAHashedPassword) {
     QProcess admin;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANVIK_NEW_USER_PASSWORD"), QStringLiteral("it's 秘密"));
+    // The owner's password through the environment, never on the command line.
+    QStringList ownerParts = owner_.split(u';');
+    const qsizetype pwd = ownerParts.indexOf(QRegularExpression(
+        QStringLiteral("^\\s*pwd=.*"), QRegularExpression::CaseInsensitiveOption));
+    ASSERT_GE(pwd, 0);
+    environment.insert(QStringLiteral("LANVIK_SERVER_PASSWORD"),
+                       ownerParts.takeAt(pwd).section(u'=', 1));
     admin.setProcessEnvironment(environment);
     admin.start(QStringLiteral(LANVIK_ADMIN),
-                {QStringLiteral("server"), QStringLiteral("add-user"), owner_,
+                {QStringLiteral("server"), QStringLiteral("add-user"), ownerParts.join(u';'),
                  QStringLiteral("新用户'%"), QStringLiteral("--credibility"), QStringLiteral("3")});
     ASSERT_TRUE(admin.waitForFinished(60000));
     ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();

@@ -11,6 +11,12 @@ int scramble(const QStringList& args);
 int genBank(const QStringList& args);
 int compact(const QStringList& args);
 int server(const QStringList& args);
+// server sub-commands of exam administration (after CONNECTION checks of `server`).
+int serverCategory(QStringList args);
+int serverAddExaminees(QStringList args);
+int serverPasswords(QStringList args);
+int serverGenerate(QStringList args);
+int serverCollate(QStringList args);
 int importQuestions(const QStringList& args);
 int exportQuestions(const QStringList& args);
 

@@ -1,10 +1,12 @@
 #include "Commands.h"
+#include "ServerAccess.h"
 
 #include "db/Error.h"
 #include "db/PostgresConnection.h"
 
 #include <QFile>
-#include <QProcessEnvironment>
+
+#include <utility>
 
 namespace admin {
 
@@ -16,17 +18,6 @@ QString script(const QString& name) {
         throw db::Error(QStringLiteral("missing server script ") + name);
     }
     return QString::fromUtf8(file.readAll());
-}
-
-// "--name value" options; the rest stay positional.
-QString takeOption(QStringList& args, const QString& name, const QString& fallback = {}) {
-    const qsizetype at = args.indexOf(name);
-    if (at < 0 || at + 1 >= args.size()) {
-        return fallback;
-    }
-    const QString value = args.at(at + 1);
-    args.remove(at, 2);
-    return value;
 }
 
 QString withDatabase(const QString& connectionString, const QString& database) {
@@ -43,11 +34,6 @@ void setConfig(db::Connection& c, const QString& name, const QString& value) {
             {QStringLiteral("lanvik.") + name, value});
 }
 
-// Passwords come from the environment, never from the command line (it shows in `ps`).
-QString secret(const char* variable) {
-    return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(variable));
-}
-
 int init(QStringList args) {
     const bool testAccounts = args.removeAll(QStringLiteral("--test-accounts")) > 0;
     const QString primary = takeOption(args, QStringLiteral("--sql-primary"));
@@ -55,19 +41,25 @@ int init(QStringList args) {
         err(QStringLiteral(
             "usage: lanvik-admin server init SUPERUSER_CONNECTION [--sql-primary SCRAMBLED] "
             "[--test-accounts]\n"
-            "  passwords from LANVIK_PG_OWNER_PASSWORD, LANVIK_PG_CLIENT_PASSWORD, "
+            "  SUPERUSER_CONNECTION without Pwd=: the superuser's password comes from "
+            "LANVIK_SERVER_PASSWORD or is asked for;\n"
+            "  the roles' passwords from LANVIK_PG_OWNER_PASSWORD, LANVIK_PG_CLIENT_PASSWORD, "
             "LANVIK_PG_ADMIN_PASSWORD"));
         return 2;
     }
-    const QString owner = secret("LANVIK_PG_OWNER_PASSWORD");
-    const QString client = secret("LANVIK_PG_CLIENT_PASSWORD");
+    const QString owner = environmentSecret("LANVIK_PG_OWNER_PASSWORD");
+    const QString client = environmentSecret("LANVIK_PG_CLIENT_PASSWORD");
     if (owner.isEmpty() || client.isEmpty()) {
         err(QStringLiteral(
             "server init: set LANVIK_PG_OWNER_PASSWORD and LANVIK_PG_CLIENT_PASSWORD"));
         return 2;
     }
+    const QString connection = withServerPassword(args.first(), true);
+    if (connection.isEmpty()) {
+        return 2;
+    }
     {
-        db::PostgresConnection super(withDatabase(args.first(), QStringLiteral("postgres")));
+        db::PostgresConnection super(withDatabase(connection, QStringLiteral("postgres")));
         setConfig(super, QStringLiteral("owner_password"), owner);
         setConfig(super, QStringLiteral("client_password"), client);
         super.execScript(script(QStringLiteral("roles.sql")));
@@ -81,9 +73,9 @@ int init(QStringList args) {
                 {});
         }
     }
-    db::PostgresConnection c(withDatabase(args.first(), QStringLiteral("QorTiKu100")));
+    db::PostgresConnection c(withDatabase(connection, QStringLiteral("QorTiKu100")));
     c.execNative(QStringLiteral("SET ROLE lanvik_owner"), {});
-    setConfig(c, QStringLiteral("admin_password"), secret("LANVIK_PG_ADMIN_PASSWORD"));
+    setConfig(c, QStringLiteral("admin_password"), environmentSecret("LANVIK_PG_ADMIN_PASSWORD"));
     setConfig(c, QStringLiteral("sql_primary"), primary);
     setConfig(c, QStringLiteral("sql_fallback"), primary);
     setConfig(c, QStringLiteral("test_accounts"),
@@ -103,15 +95,25 @@ int addUser(QStringList args) {
     if (args.size() != 2 || !ok || level < 0 || level > 9) {
         err(QStringLiteral(
             "usage: lanvik-admin server add-user OWNER_CONNECTION USER [--credibility 0-9]\n"
-            "  the password comes from LANVIK_NEW_USER_PASSWORD"));
+            "  OWNER_CONNECTION without Pwd=: the owner's password comes from "
+            "LANVIK_SERVER_PASSWORD or is asked for;\n"
+            "  the new account's password from LANVIK_NEW_USER_PASSWORD"));
         return 2;
     }
-    const QString password = secret("LANVIK_NEW_USER_PASSWORD");
+    const QString password = secret(
+        "LANVIK_NEW_USER_PASSWORD",
+        QStringLiteral("新账号 %1 的密码 (password of the new account %1): ").arg(args.at(1)));
     if (password.isEmpty()) {
-        err(QStringLiteral("server add-user: set LANVIK_NEW_USER_PASSWORD"));
+        err(QStringLiteral(
+            "server add-user: 没有新账号的密码：请设 LANVIK_NEW_USER_PASSWORD (no password "
+            "for the new account: set LANVIK_NEW_USER_PASSWORD)"));
         return 2;
     }
-    db::PostgresConnection c(args.at(0));
+    const QString connection = withServerPassword(args.at(0), true);
+    if (connection.isEmpty()) {
+        return 2;
+    }
+    db::PostgresConnection c(connection);
     const int result =
         c.callFunction(QStringLiteral("lanvik_add_user"), {args.at(1), password, level})
             .value(0, 0)
@@ -126,6 +128,9 @@ int addUser(QStringList args) {
 int server(const QStringList& args) {
     QStringList rest = args;
     const QString sub = rest.isEmpty() ? QString() : rest.takeFirst();
+    if (refusesPasswordArguments(rest)) {
+        return 2;
+    }
     try {
         if (sub == QStringLiteral("init")) {
             return init(rest);
@@ -133,11 +138,23 @@ int server(const QStringList& args) {
         if (sub == QStringLiteral("add-user")) {
             return addUser(rest);
         }
+        const std::pair<const char*, int (*)(QStringList)> examCommands[] = {
+            {"category", serverCategory},   {"add-examinees", serverAddExaminees},
+            {"passwords", serverPasswords}, {"generate", serverGenerate},
+            {"collate", serverCollate},
+        };
+        for (const auto& [name, command] : examCommands) {
+            if (sub == QLatin1String(name)) {
+                return command(rest);
+            }
+        }
     } catch (const db::Error& e) {
         err(QStringLiteral("server ") + sub + QStringLiteral(": ") + e.message());
         return 1;
     }
-    err(QStringLiteral("usage: lanvik-admin server init|add-user ..."));
+    err(
+        QStringLiteral("usage: lanvik-admin server "
+                       "init|add-user|category|add-examinees|passwords|generate|collate ..."));
     return 2;
 }
 
