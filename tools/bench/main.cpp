@@ -18,6 +18,7 @@
 #include "practice/PracticeBuild.h"
 #include "practice/PracticeSession.h"
 #include "records/StudySet.h"
+#include "ExamSet.h"
 #include "Transfer.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ public:
             {"editor-open-9000", &Bench::editorOpen},
             {"import-1500", &Bench::import1500},
             {"export-rtf-1000", &Bench::exportRtf1000},
+            {"generate-category", &Bench::generateCategory},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -484,6 +486,17 @@ private:
     void exportRtf1000() {
         const TransferTimes t = benchExportRtf1000(ctx_, *raw_, transferTimer());
         report("export-rtf-1000", t.ours, t.bare);
+    }
+
+    // Needs a server with Qor (scripts/pg-local.sh env); slow, so run once per side.
+    void generateCategory() {
+        const auto t = benchGenerateCategory(
+            ctx_, [](const std::function<void()>& prepare, const std::function<void()>& run) {
+                return timeBest(1, prepare, run);
+            });
+        if (t) {
+            report("generate-category", t->ours, t->bare);
+        }
     }
 
     QString dir_;
