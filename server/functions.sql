@@ -2022,8 +2022,12 @@ BEGIN
     FOR who IN SELECT DISTINCT e.考试人 FROM 考生表 AS e WHERE e.考类 = kaolei::citext
                 ORDER BY e.考试人 LOOP
         people := people + 1;
-        items := items + CASE WHEN usable THEN lvk_fill_set(category, who, pool, bounds)
-                              ELSE -1 END;
+        -- A plain call: the pool is handed over as it is, not copied for every examinee.
+        IF usable THEN
+            items := items + lvk_fill_set(category, who, pool, bounds);
+        ELSE
+            items := items - 1;
+        END IF;
     END LOOP;
     RETURN QUERY SELECT people, items;
 END

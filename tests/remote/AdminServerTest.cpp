@@ -230,7 +230,8 @@ TEST_F(AdminServer, BadInputAndWrongRightsFailWithAMessageAndChangeNothing) {
               app::csv::line({category_, QStringLiteral("ok")}) + QStringLiteral("\n\"open,") +
                   category_ + u'\n');
     writeFile(dir_.filePath(QStringLiteral("short.csv")),
-              app::csv::line({category_, QStringLiteral("ok")}) + u'\n' + category_ + u'\n');
+              app::csv::line({category_, QStringLiteral("ok")}) + u'\n' +
+                  app::csv::line({category_}) + u'\n');
     for (const char* name : {"bad.csv", "short.csv"}) {
         SCOPED_TRACE(name);
         const AdminRun run = asZur(

@@ -73,7 +73,7 @@ void saveDetails(AdminSession& session, const Examinee& e) {
         for (int d = 0; d < 3; ++d) {
             params << (d < e.details.size() ? QVariant(e.details.at(d)) : QVariant());
         }
-        for (int rest = 0; rest < 10; ++rest) {
+        for (int rest = 0; rest < 11; ++rest) {  // 设置日 … 总对数
             params << QVariant();
         }
         session.call(QStringLiteral("lanvik_save_examinee"), params);
