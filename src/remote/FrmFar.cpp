@@ -60,8 +60,7 @@ FrmFar::FrmFar(app::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
     layout->addWidget(progress_);
     authorTools_ = buildAuthorTools();
     layout->addWidget(authorTools_);
-    layout->addStretch(1);
-    resize(720, 520);
+    setMinimumWidth(720);
     showVersions();
 }
 

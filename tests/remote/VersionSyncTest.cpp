@@ -1,5 +1,6 @@
 #include "app/AppInfo.h"
 #include "db/PostgresConnection.h"
+#include "records/UserState.h"
 #include "remote/FrmFar.h"
 #include "remote/RemoteAccount.h"
 #include "remote/VersionSync.h"
@@ -95,6 +96,7 @@ protected:
         env.exec(QStringLiteral("Update 版本表 Set 新版号 = 2.1, 备注 = 'local'"));
         env.exec(QStringLiteral(
             "Update 列位置 Set 名称 = '本地改过' Where 排序 = (Select Min(排序) From 列位置)"));
+        ASSERT_TRUE(app::LoadVersionInfo(env.ctx));
     }
 
     void TearDown() override {
