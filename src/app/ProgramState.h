@@ -34,6 +34,21 @@ struct CurrentUserRecord {
     float ScoreOption = 0;
 };
 
+// The server's row of the logged-in user. Password is the one typed at the login, kept in
+// memory for this run only (the server never returns one).
+struct RemoteUserRecord {
+    QString UserId;
+    QString Password;
+    int Credibility = 0;
+    QString PosLink;
+    QString Location, Stage, Category, Type, Difficulty;
+    double VirtualGold = 0;
+    double Points = 0;
+    QDateTime JoinDate = neverDate();
+    // The previous login, as read before this one.
+    QDateTime LoginDate = neverDate();
+};
+
 struct CurrentPaperRecord {
     long Order = 0;
     QString Id, Name, UserId, ParentLink;
@@ -120,6 +135,7 @@ struct ProgramState {
     // this run only, so that an expired session is renewed without asking again.
     QString RemoteSessionUser;
     QString RemoteSessionPassword;
+    RemoteUserRecord RemoteUser;
     QDateTime ServerNow;
     float ServerVerVb6 = 0;
     float ServerVerSql = 0;

@@ -55,6 +55,18 @@ bool Roles::mayWriteWithSqlConsole() const {
     return isAuthor() && credibility_ >= kConsoleWriterCredibility;
 }
 
+bool Roles::mayResetPasswords() const {
+    return isMakerOrAuthor() && isReviewer();
+}
+
+bool Roles::isProfileAdmin() const {
+    return isMakerOrAuthor() && credibility_ >= kConsoleWriterCredibility;
+}
+
+bool Roles::mayPublishVersion() const {
+    return isAuthor() && credibility_ >= kConsoleWriterCredibility;
+}
+
 bool Roles::mayNormalisePapers() const {
     return isAuthor() || isReviewer();
 }

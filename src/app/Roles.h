@@ -30,6 +30,14 @@ public:
     bool mayUseSqlConsole() const;
     // Writes with the SQL console: the author with credibility 9 or more.
     bool mayWriteWithSqlConsole() const;
+    // Sets any user's server password without the old one: the maker or the author with
+    // reviewer credibility (the server checks it again from the session).
+    bool mayResetPasswords() const;
+    // Maintains other users' server profiles: the maker or the author with credibility 9.
+    bool isProfileAdmin() const;
+    // Writes the version row on the server and resets the local one: the author with
+    // credibility 9.
+    bool mayPublishVersion() const;
     // Sets a paper's codes on all its questions: the author and reviewers.
     bool mayNormalisePapers() const;
 

@@ -73,4 +73,26 @@ QString orDefault(const QString& value, const QString& fallback) {
     return isSet(value) ? value : fallback;
 }
 
+QString plainNumber(double value) {
+    QString out = QString::number(value, 'f', 6);
+    while (out.contains(u'.') && (out.endsWith(u'0') || out.endsWith(u'.'))) {
+        out.chop(1);
+    }
+    return out;
+}
+
+QString cleanInput(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        const bool asciiLetterOrDigit =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        // Spaces (also the full-width one) and quotes are below or outside what is kept.
+        if (asciiLetterOrDigit || (u > 256 && u != 0x3000)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace text

@@ -26,4 +26,11 @@ QString left(const QString& value, int n);
 // A text that is not set reads as the fallback.
 QString orDefault(const QString& value, const QString& fallback);
 
+// A number as plain decimal text: 42, 999999999, 10.5 (never an exponent).
+QString plainNumber(double value);
+
+// The input cleaner of typed passwords: drops full-width and plain spaces and single quotes,
+// then keeps only ASCII letters, digits and characters above code 256.
+QString cleanInput(const QString& value);
+
 }  // namespace text

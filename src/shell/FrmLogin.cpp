@@ -16,7 +16,11 @@
 #include "maint/FrmZurSQL.h"
 #include "practice/FrmSetKS.h"
 #include "remote/FrmCnnLocal.h"
+#include "remote/FrmFar.h"
+#include "remote/FrmYcUser1.h"
+#include "remote/FrmYcZhuCe.h"
 #include "remote/RemoteConnection.h"
+#include "remote/VersionSync.h"
 #include "study/FrmKuanPing.h"
 #include "app/Roles.h"
 #include "study/StudyLayout.h"
@@ -264,9 +268,10 @@ QWidget* FrmLogin::buildButtons() {
     auto* online = addButton(QStringLiteral("dcBut在线考试"), QStringLiteral("在线考试"));
     auto* server = addButton(QStringLiteral("dcBut服务器"), QStringLiteral("服务器"));
     remoteAccount_ = addButton(QStringLiteral("dcBut远程登录"), QStringLiteral("远程登录"));
-    for (QPushButton* b : {upload, download, online, remoteAccount_}) {
+    for (QPushButton* b : {upload, download, online}) {
         disableUntilBuilt(b, kLaterRemote());
     }
+    connect(remoteAccount_, &QPushButton::clicked, this, &FrmLogin::openRemoteAccount);
     connect(server, &QPushButton::clicked, this, &FrmLogin::OpenServerChoice);
     auto* link = addButton(QStringLiteral("dcBut联机服务"), QStringLiteral("联机服务"));
     connect(link, &QPushButton::clicked, this, [this] {
@@ -309,6 +314,21 @@ void FrmLogin::Activate() {
     ShowSelection();
     showUser();
     ShowTitles();
+    showOnlineFlags();
+}
+
+void FrmLogin::showOnlineFlags() {
+    const bool online = remote::IsOnline(ctx_);
+    for (const QString& name : {QStringLiteral("dcBut上传试题"), QStringLiteral("dcBut下载试题"),
+                                QStringLiteral("dcBut在线考试"), QStringLiteral("dcBut服务器"),
+                                QStringLiteral("dcBut联机服务")}) {
+        auto* button = buttonBox_->findChild<QPushButton*>(name);
+        if (button == nullptr) {
+            continue;
+        }
+        button->setProperty("online", online);
+        button->setStyleSheet(online ? QString() : QStringLiteral("color: #9a9a9a;"));
+    }
 }
 
 void FrmLogin::showUser() {
@@ -603,8 +623,9 @@ void FrmLogin::labelClicked(QObject* label) {
     } else if (name == QStringLiteral("Lab用户") && app::Roles::of(user).isMakerOrAuthor()) {
         transfer::FrmGeShi window(ctx_, this);
         runDialog(window);
+    } else if (name == QStringLiteral("Lab信誉")) {
+        OpenVersionWindow();
     }
-    // The synchronisation window (Lab信誉) opens once that window exists.
 }
 
 void FrmLogin::runDialog(QDialog& dialog) {
@@ -623,6 +644,42 @@ void FrmLogin::OpenServerChoice() {
     }
     remote::FrmCnnLocal window(ctx_, this);
     runDialog(window);
+}
+
+void FrmLogin::openRemoteAccount() {
+    paperList_->hide();
+    Busy(true);
+    if (!remote::IsOnline(ctx_)) {
+        Busy(false);
+        ctx_.dialogs.message(QStringLiteral("无网络连接，请查看电脑的网络连接是否正常？"));
+        return;
+    }
+    // OpenRemote tells the user itself why the server cannot be reached.
+    const bool reached = remote::OpenRemote(ctx_);
+    Busy(false);
+    if (!reached) {
+        return;
+    }
+    const auto& s = ctx_.state;
+    if (s.CurrentUser.UserId != app::standaloneUser() && s.RemoteLoggedIn) {
+        remote::FrmYcUser1 window(ctx_, this);
+        runDialog(window);
+    } else {
+        remote::FrmYcZhuCe window(ctx_, this);
+        runDialog(window);
+    }
+}
+
+bool FrmLogin::OpenVersionWindow() {
+    if (!app::Roles::of(ctx_.state).isMakerOrAuthor()) {
+        return false;
+    }
+    Busy(true);
+    remote::RefreshServerVersions(ctx_);
+    Busy(false);
+    remote::FrmFar window(ctx_, this);
+    runDialog(window);
+    return true;
 }
 
 void FrmLogin::OpenCompaction() {

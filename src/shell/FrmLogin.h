@@ -77,6 +77,15 @@ public Q_SLOTS:
     void ChooseSeconds(int index);
     void ChooseSize(int index);
     void Busy(bool on);
+    // The remote-account button: after the network and server checks, the remote login
+    // window, or the profile window for a user logged in on the server. The user display
+    // is refreshed when it closes.
+    void openRemoteAccount();
+    // Lab信誉 (maker and author only): the versions are read from the server again, then
+    // the version and synchronisation window opens. Returns whether it opened.
+    bool OpenVersionWindow();
+    // Marks the five remote buttons with whether the machine has a network connection.
+    void showOnlineFlags();
 
 protected:
     bool event(QEvent* event) override;

@@ -174,7 +174,7 @@ TEST_F(FrmLoginTest, RoleGatedLabelsAndLaterButtons) {
             w->close();
         }
     }
-    for (const char* name : {"dcBut上传试题", "dcBut下载试题", "dcBut在线考试", "dcBut远程登录"}) {
+    for (const char* name : {"dcBut上传试题", "dcBut下载试题", "dcBut在线考试"}) {
         auto* button = child<QPushButton>(window, name);
         EXPECT_FALSE(button->isEnabled()) << name;
         EXPECT_EQ(button->toolTip(), u8("此功能将在服务器模块完成后开放")) << name;
@@ -204,6 +204,44 @@ TEST_F(FrmLoginTest, MaintenanceAndServerWindowsOpenForTheRightUsers) {
     env.ctx.state.CurrentUser.Credibility = 8;
     clickOn(child<QLabel>(window, "LabelJingSai"));
     EXPECT_EQ(opened, QStringList({u8("FrmZurSQL")}));
+}
+
+TEST_F(FrmLoginTest, TheRemoteAccountButtonAndTheVersionWindowOpenTheRightWindow) {
+    FrmLogin window(env.ctx);
+    QStringList opened;
+    window.dialogRunner = [&opened](QDialog& dialog) { opened << dialog.objectName(); };
+    EXPECT_TRUE(child<QPushButton>(window, "dcBut远程登录")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(window, "dcBut服务器")->property("online").isValid());
+
+    // A server that does not answer: OpenRemote says why, nothing opens.
+    env.ctx.state.RemoteConnectionString = u8("Provider=sqloledb;Server=127.0.0.1\\LANVIK,1");
+    env.ctx.state.RemoteConnectionFallback = env.ctx.state.RemoteConnectionString;
+    child<QPushButton>(window, "dcBut远程登录")->click();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(env.dialogs.shown.isEmpty());
+    EXPECT_FALSE(child<QLabel>(window, "LabelJiaZai")->isVisibleTo(&window));
+
+    // Lab信誉: the maker and the author only; an unreachable server shows version 0.
+    clickOn(child<QLabel>(window, "Lab信誉"));
+    EXPECT_TRUE(opened.isEmpty());
+    env.ctx.state.CurrentUser.UserId = u8("Qor");
+    clickOn(child<QLabel>(window, "Lab信誉"));
+    EXPECT_EQ(opened, QStringList({u8("FrmFar")}));
+    EXPECT_EQ(env.ctx.state.ServerVerSql, 0.0f);
+
+    const QString server = qEnvironmentVariable("LANVIK_TEST_SERVER");
+    if (server.isEmpty()) {
+        return;
+    }
+    opened.clear();
+    env.ctx.state.RemoteConnectionString = server;
+    env.ctx.state.RemoteConnectionFallback = server;
+    env.ctx.state.CurrentUser.UserId = u8("单机用户");
+    child<QPushButton>(window, "dcBut远程登录")->click();
+    env.ctx.state.CurrentUser.UserId = u8("ceshi3");
+    env.ctx.state.RemoteLoggedIn = true;
+    child<QPushButton>(window, "dcBut远程登录")->click();
+    EXPECT_EQ(opened, QStringList({u8("FrmYcZhuCe"), u8("FrmYcUser1")}));
 }
 
 // Pictures of the two main windows for the README; run by scripts/screenshots.sh.
