@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the study view on a picture question, the practice test
-# windows, the editors and the import/export window, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# windows, the editors, the import/export window and the paper sharing windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -26,4 +26,8 @@ shoot test_study 'FrmLoginTest.Screenshots'
 shoot test_practice 'FrmSetKSTest.Screenshots'
 shoot test_editing 'EditorScreenshots.Screenshots'
 shoot test_transfer 'TransferScreenshots.Screenshots'
+# The sharing windows need the throw-away server (scripts/pg-local.sh env); skipped without it.
+if [ -x "$build/tests/test_remote" ]; then
+  shoot test_remote 'SharingWindows.Screenshots'
+fi
 ls -l "$out"
