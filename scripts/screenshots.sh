@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the study view on a picture question, the practice test
-# windows, the editors, the import/export window, the remote account and version windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# windows, the editors, the import/export window, the remote account, version and paper
+# sharing windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -26,7 +27,9 @@ shoot test_study 'FrmLoginTest.Screenshots'
 shoot test_practice 'FrmSetKSTest.Screenshots'
 shoot test_editing 'EditorScreenshots.Screenshots'
 shoot test_transfer 'TransferScreenshots.Screenshots'
+# The remote windows need the throw-away server (scripts/pg-local.sh env); skipped without it.
 if [ -x "$build/tests/test_remote" ]; then
   shoot test_remote 'RemoteScreenshots.Screenshots'
+  shoot test_remote 'SharingWindows.Screenshots'
 fi
 ls -l "$out"

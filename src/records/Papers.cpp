@@ -69,13 +69,14 @@ void LoadPaperList(app::Context& ctx) {
 }
 
 app::Outcome RecountPaper(app::Context& ctx, const QString& paperId) {
-    return attempt("RecountPaper", [&] {
-        ctx.openLocal()->exec(QStringLiteral("Update 试卷库 Set (") + counterColumns +
-                                  QStringLiteral(") = (select ") + counterCounts() +
-                                  QStringLiteral(" from 总题库 where ( 试卷号 = ? )) "
-                                                 "Where ( 编号 = ? )"),
-                              {paperId, paperId});
-    });
+    return attempt("RecountPaper", [&] { RecountPaperOn(*ctx.openLocal(), paperId); });
+}
+
+void RecountPaperOn(db::Connection& connection, const QString& paperId) {
+    connection.exec(QStringLiteral("Update 试卷库 Set (") + counterColumns +
+                        QStringLiteral(") = (select ") + counterCounts() +
+                        QStringLiteral(" from 总题库 where ( 试卷号 = ? )) Where ( 编号 = ? )"),
+                    {paperId, paperId});
 }
 
 app::Outcome RecountAllPapers(app::Context& ctx) {

@@ -27,6 +27,7 @@ app::Outcome RecountPaper(app::Context& ctx, const QString& paperId);
 app::Outcome RecountAllPapers(app::Context& ctx);
 // The same on a connection at hand (a database being made); throws db::Error.
 void RecountAllPapersOn(db::Connection& connection);
+void RecountPaperOn(db::Connection& connection, const QString& paperId);
 
 // Gives the paper's questions the order values 10, 20, 30, … by their order then key, in
 // one statement; the number of questions renumbered, or nothing when the database refused

@@ -3,6 +3,7 @@
 #include "app/Log.h"
 
 #include "app/Text.h"
+#include "records/Access.h"
 #include "records/LocalSchema.h"
 #include "db/Sql.h"
 
@@ -138,6 +139,30 @@ QString ObtainQuestionKey(app::Context& ctx, const QString& paperId) {
         key = NewFallbackQuestionId(ctx, user);
     }
     return {};
+}
+
+app::Outcome RenameQuestionKey(app::Context& ctx, const QString& oldId, const QString& newId) {
+    const app::Outcome renamed = attempt("RenameQuestionKey", [&] {
+        const db::ConnectionPtr connection = ctx.openLocal();
+        db::Transaction transaction(*connection);
+        const qint64 changed = connection->exec(
+            QStringLiteral("Update 总题库 Set 发表号 = ? Where ( 发表号 = ? )"), {newId, oldId});
+        if (changed == 0) {
+            return changedRows(0, "RenameQuestionKey");
+        }
+        for (const QString& sql :
+             {QStringLiteral("Update 用户表 Set 总题号 = ? Where ( 总题号 = ? )"),
+              QStringLiteral("Update 考题库 Set 发表号 = ? Where ( 发表号 = ? )"),
+              QStringLiteral("Update 导出库 Set 发表号 = ? Where ( 发表号 = ? )")}) {
+            connection->exec(sql, {newId, oldId});
+        }
+        transaction.commit();
+        return app::Outcome::done();
+    });
+    if (renamed && ctx.state.CurrentUser.QuestionId.compare(oldId, Qt::CaseInsensitive) == 0) {
+        ctx.state.CurrentUser.QuestionId = newId;
+    }
+    return renamed;
 }
 
 }  // namespace records

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "app/Outcome.h"
 
 #include <QString>
 
@@ -22,5 +23,10 @@ QString NewFallbackQuestionId(app::Context& ctx, const QString& userId);
 // The key a new question of `paperId` gets: a paper key, else a fallback key, until one is
 // free in 总题库. "" only when no free key turns up for a few seconds (the clock stands).
 QString ObtainQuestionKey(app::Context& ctx, const QString& paperId);
+
+// Gives the question `oldId` the key `newId`, with everything that points at it (the users'
+// current question, exam items, the export table), in one transaction. NotFound when the
+// question has no row (then nothing changed).
+app::Outcome RenameQuestionKey(app::Context& ctx, const QString& oldId, const QString& newId);
 
 }  // namespace records

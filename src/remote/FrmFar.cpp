@@ -141,7 +141,7 @@ QWidget* FrmFar::buildAuthorTools() {
         row->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, i] { runAuthorTool(i); });
     }
-    box->setVisible(ctx_.state.CurrentUser.UserId == QStringLiteral("Zur"));
+    box->setVisible(app::Roles::of(ctx_.state).isAuthor());
     return box;
 }
 

@@ -10,6 +10,8 @@
 #include "records/ListTables.h"
 #include "records/Papers.h"
 #include "records/Mottos.h"
+#include "records/StudySet.h"
+#include "records/Users.h"
 #include "editing/FrmShiJuanEdit.h"
 #include "editing/FrmTianJia.h"
 #include "maint/FrmSuoJian.h"
@@ -19,6 +21,8 @@
 #include "remote/FrmFar.h"
 #include "remote/FrmYcUser1.h"
 #include "remote/FrmYcZhuCe.h"
+#include "remote/FrmShiJuanUp.h"
+#include "remote/FrmXiaZaiSJ.h"
 #include "remote/RemoteConnection.h"
 #include "remote/VersionSync.h"
 #include "study/FrmKuanPing.h"
@@ -268,10 +272,12 @@ QWidget* FrmLogin::buildButtons() {
     auto* online = addButton(QStringLiteral("dcBut在线考试"), QStringLiteral("在线考试"));
     auto* server = addButton(QStringLiteral("dcBut服务器"), QStringLiteral("服务器"));
     remoteAccount_ = addButton(QStringLiteral("dcBut远程登录"), QStringLiteral("远程登录"));
-    for (QPushButton* b : {upload, download, online}) {
+    for (QPushButton* b : {online}) {
         disableUntilBuilt(b, kLaterRemote());
     }
     connect(remoteAccount_, &QPushButton::clicked, this, &FrmLogin::openRemoteAccount);
+    connect(upload, &QPushButton::clicked, this, &FrmLogin::OpenPaperUpload);
+    connect(download, &QPushButton::clicked, this, &FrmLogin::OpenPaperDownload);
     connect(server, &QPushButton::clicked, this, &FrmLogin::OpenServerChoice);
     auto* link = addButton(QStringLiteral("dcBut联机服务"), QStringLiteral("联机服务"));
     connect(link, &QPushButton::clicked, this, [this] {
@@ -678,6 +684,54 @@ bool FrmLogin::OpenVersionWindow() {
     remote::RefreshServerVersions(ctx_);
     Busy(false);
     remote::FrmFar window(ctx_, this);
+    runDialog(window);
+    return true;
+}
+
+bool FrmLogin::remoteReady() {
+    app::BusyPointer busy(ctx_.dialogs);
+    if (!remote::IsOnline(ctx_)) {
+        ctx_.dialogs.message(QStringLiteral("无网络连接，请查看电脑的网络连接是否正常？"));
+        return false;
+    }
+    if (!remote::OpenRemote(ctx_)) {
+        return false;
+    }
+    const auto& user = ctx_.state.CurrentUser;
+    if (user.UserId == app::standaloneUser() || !ctx_.state.RemoteLoggedIn) {
+        busy.release();
+        openRemoteAccount();
+        return false;
+    }
+    return true;
+}
+
+bool FrmLogin::OpenPaperUpload() {
+    if (!remoteReady()) {
+        return false;
+    }
+    const auto& user = ctx_.state.CurrentUser;
+    const app::Roles roles = app::Roles::of(user);
+    const bool everyPaper = roles.isMakerOrAuthor() || roles.isReviewer();
+    const long papers = everyPaper
+                            ? study::CountRecords(ctx_, QStringLiteral("Select 编号 From 试卷库 "))
+                            : records::CountUserPapers(ctx_, user.UserId);
+    if (papers <= 0) {
+        ctx_.dialogs.message(
+            QStringLiteral("本地[试卷库]中没有你可上传的试卷，请进行其它操作！\r\n\r\n"
+                           "请尝试执行{编辑试卷}--[把单机试题全归属给注册用户]命令！"));
+        return false;
+    }
+    remote::FrmShiJuanUp window(ctx_, this);
+    runDialog(window);
+    return true;
+}
+
+bool FrmLogin::OpenPaperDownload() {
+    if (!remoteReady()) {
+        return false;
+    }
+    remote::FrmXiaZaiSJ window(ctx_, this);
     runDialog(window);
     return true;
 }

@@ -55,6 +55,11 @@ public:
     // Only for the author with reviewer credibility (app::Roles::mayUseSqlConsole); returns
     // whether the console opened.
     bool OpenSqlConsole();
+    // The upload and download buttons: after the network check and the server, for a user
+    // logged in on the server; otherwise the remote login. Each returns whether its window
+    // would open.
+    bool OpenPaperUpload();
+    bool OpenPaperDownload();
 
     // The screen decides which study sizes are offered; a test passes its own.
     void applyScreenSize(const QSize& screenPixels);
@@ -108,6 +113,8 @@ private:
     void showUser();
     void labelClicked(QObject* label);
     QSize screenPixels() const;
+    // The network check, the server and the remote login before a shared-bank window.
+    bool remoteReady();
 
     Context& ctx_;
     int questionSeconds_ = 60;

@@ -192,3 +192,33 @@ TEST_F(RecordIds, ObtainQuestionKeyOfAFullPaperIsAFallbackKey) {
     EXPECT_EQ(records::ObtainQuestionKey(env.ctx, paper), standalonePrefix + "150700");
     EXPECT_EQ(env.dialogs.shown.size(), 1);
 }
+
+TEST_F(RecordIds, RenameQuestionKeyMovesTheQuestionAndWhatPointsAtIt) {
+    addQuestion(QStringLiteral("P0001"), QStringLiteral("P"));
+    env.exec(QStringLiteral("INSERT INTO 用户表 (用户号, 总题号) VALUES ('u', 'P0001')"));
+    env.exec(QStringLiteral("INSERT INTO 考题库 (发表号) VALUES ('P0001')"));
+    env.exec(QStringLiteral("INSERT INTO 导出库 (发表号) VALUES ('P0001')"));
+    env.ctx.state.CurrentUser.QuestionId = QStringLiteral("P0001");
+
+    ASSERT_TRUE(records::RenameQuestionKey(env.ctx, QStringLiteral("P0001"), QStringLiteral("N1")));
+    for (const QString& sql :
+         {QStringLiteral("SELECT 发表号 FROM 总题库"), QStringLiteral("SELECT 总题号 FROM 用户表"),
+          QStringLiteral("SELECT 发表号 FROM 考题库"),
+          QStringLiteral("SELECT 发表号 FROM 导出库")}) {
+        EXPECT_EQ(env.scalar(sql).toString(), QStringLiteral("N1")) << sql.toStdString();
+    }
+    EXPECT_EQ(env.ctx.state.CurrentUser.QuestionId, QStringLiteral("N1"));
+
+    // No question of that key: nothing changes, not even the references.
+    env.exec(QStringLiteral("UPDATE 考题库 SET 发表号 = 'gone'"));
+    EXPECT_EQ(
+        records::RenameQuestionKey(env.ctx, QStringLiteral("gone"), QStringLiteral("N2")).kind(),
+        app::Outcome::Kind::NotFound);
+    EXPECT_EQ(env.scalar(QStringLiteral("SELECT 发表号 FROM 考题库")).toString(),
+              QStringLiteral("gone"));
+    // A key taken already: the database refuses and nothing changes.
+    addQuestion(QStringLiteral("P0002"), QStringLiteral("P"));
+    EXPECT_FALSE(
+        records::RenameQuestionKey(env.ctx, QStringLiteral("P0002"), QStringLiteral("N1")));
+    EXPECT_EQ(rows(QStringLiteral("总题库 WHERE 发表号 = 'P0002'")), 1);
+}

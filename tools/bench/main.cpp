@@ -19,6 +19,7 @@
 #include "practice/PracticeSession.h"
 #include "records/StudySet.h"
 #include "ExamSet.h"
+#include "Sharing.h"
 #include "Transfer.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,7 @@ public:
             {"import-1500", &Bench::import1500},
             {"export-rtf-1000", &Bench::exportRtf1000},
             {"generate-category", &Bench::generateCategory},
+            {"paper-share-1000", &Bench::paperShare},
         };
         for (const auto& [name, bench] : all) {
             if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
@@ -368,6 +370,23 @@ private:
         }
         const QList<QByteArray> fields = statm.readAll().split(' ');
         return fields.size() > 1 ? fields.at(1).toLongLong() * 4 : 0;
+    }
+
+    // Needs the throw-away server with its owner (scripts/pg-local.sh env).
+    void paperShare() {
+        const QString server = qEnvironmentVariable("LANVIK_TEST_SERVER");
+        const QString owner = qEnvironmentVariable("LANVIK_TEST_SERVER_OWNER");
+        if (server.isEmpty() || owner.isEmpty()) {
+            std::printf("%-22s skipped: LANVIK_TEST_SERVER(_OWNER) not set\n", "paper-share-1000");
+            return;
+        }
+        const SharingTimes t = benchPaperSharing(
+            ctx_, *ctx_.openLocal(), server, owner,
+            [this](const std::function<void()>& prepare, const std::function<void()>& run) {
+                return timeBest(repeat(), prepare, run);
+            });
+        report("paper-upload-1000", t.uploadOurs, t.uploadBare);
+        report("paper-download-1000", t.downloadOurs, t.downloadBare);
     }
 
     // Needs a server: LANVIK_TEST_SERVER names one (scripts/pg-local.sh env).

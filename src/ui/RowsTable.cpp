@@ -1,0 +1,48 @@
+#include "ui/RowsTable.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace ui {
+
+namespace {
+
+QString shown(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime) {
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        return {};
+    }
+    return value.toString();
+}
+
+}  // namespace
+
+void fillTable(QTableWidget* table, const db::Rows& rows) {
+    table->clear();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setColumnCount(static_cast<int>(rows.columns().size()));
+    table->setHorizontalHeaderLabels(rows.columns());
+    table->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.columns().size(); ++c) {
+            table->setItem(r, c, new QTableWidgetItem(shown(rows.value(r, c))));
+        }
+    }
+    table->resizeColumnsToContents();
+    if (rows.size() > 0) {
+        table->setCurrentCell(0, 0);
+    }
+}
+
+QString currentText(const QTableWidget* table, int column) {
+    const int row = table->currentRow();
+    const QTableWidgetItem* item = row >= 0 ? table->item(row, column) : nullptr;
+    return item != nullptr ? item->text() : QString();
+}
+
+}  // namespace ui
