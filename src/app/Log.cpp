@@ -20,6 +20,7 @@ Q_LOGGING_CATEGORY(practiceCategory, "lanvik.practice")
 Q_LOGGING_CATEGORY(editingCategory, "lanvik.editing")
 Q_LOGGING_CATEGORY(transferCategory, "lanvik.transfer")
 Q_LOGGING_CATEGORY(remoteCategory, "lanvik.remote")
+Q_LOGGING_CATEGORY(netexamCategory, "lanvik.netexam")
 Q_LOGGING_CATEGORY(maintCategory, "lanvik.maint")
 Q_LOGGING_CATEGORY(shellCategory, "lanvik.shell")
 
@@ -43,6 +44,10 @@ const QLoggingCategory& transfer() {
 }
 const QLoggingCategory& remote() {
     return remoteCategory();
+}
+
+const QLoggingCategory& netexam() {
+    return netexamCategory();
 }
 const QLoggingCategory& maint() {
     return maintCategory();

@@ -18,6 +18,7 @@ const QLoggingCategory& practice();
 const QLoggingCategory& editing();
 const QLoggingCategory& transfer();
 const QLoggingCategory& remote();
+const QLoggingCategory& netexam();
 const QLoggingCategory& maint();
 const QLoggingCategory& shell();
 

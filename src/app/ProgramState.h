@@ -87,6 +87,55 @@ struct VersionInfoRecord {
     QString FormatString;
 };
 
+// The six item groups of an exam set, in the order the category and the reports list them:
+// knowledge (type 0), true/false (1), single choice (2..7), multiple choice (8..13), fill-in
+// (14), written answer (15).
+enum class ExamGroup { Knowledge = 0, TrueFalse, Single, Multiple, Blank, Written };
+constexpr int examGroupCount = 6;
+
+// The row of 考类表 that names a category's question rule, counts and points.
+struct ExamCategoryRecord {
+    QString Name;          // 考类
+    QString Organisation;  // 单位
+    QString Selection;     // 选择串
+    QString Condition;     // 条件串, in the program's dialect
+    QString Ordering;      // 排序串
+    QString Note;          // 说明
+    int TotalCount = 60;
+    // Items per group (知识题数 … 解答题数) and the points of one item (知识题分 … 解答题分).
+    std::array<int, examGroupCount> Counts{0, 10, 20, 15, 10, 5};
+    std::array<float, examGroupCount> Points{0.5f, 1.0f, 1.0f, 2.0f, 2.0f, 5.0f};
+    float MultipleHalf = 0.5f;  // 多选半分
+    int Minutes = 90;           // 总分钟数
+
+    int count(ExamGroup g) const { return Counts[static_cast<size_t>(g)]; }
+    float points(ExamGroup g) const { return Points[static_cast<size_t>(g)]; }
+};
+
+// Items and right answers of one group, or of the whole set.
+struct ExamTally {
+    int Items = 0;
+    int Right = 0;
+};
+
+// An examinee's row of 考生表. The password is never read back: the server keeps only its
+// hash and tells whether one is set.
+struct ExamineeFields {
+    QString Examinee;  // 考试人
+    bool HasPassword = false;
+    QString Name, Department, Phone;  // 姓名, 部门, 电话
+    QDateTime SetupDate = neverDate(), ExamDate = neverDate(), ValidDate = neverDate();
+    bool Finished = false;  // 考毕否
+    float Percent = 0;      // 百分分
+    float TotalPoints = 0;  // 总题分
+    int LoginCount = 0;     // 登录次数
+    int ExamMinutes = 0;    // 考试分钟
+    int UsedMinutes = 0;    // 已用分钟
+    int Rank = 0;           // 考类排名
+    std::array<ExamTally, examGroupCount> Groups{};
+    ExamTally Total;  // 总题数, 总对数
+};
+
 // One of the five list tables, rows in use in display order.
 struct ListTable {
     long Count = 1;
@@ -167,6 +216,9 @@ struct ProgramState {
     QString ExamSessionCategory;
     QString ExamSessionExaminee;
     QString ExamSessionPassword;
+    // The category and the examinee the exam windows work on.
+    ExamCategoryRecord ExamCategory;
+    ExamineeFields ExamineeRecord;
 
     ListTable& list(ListKind kind) { return Lists[static_cast<size_t>(kind)]; }
     const ListTable& list(ListKind kind) const { return Lists[static_cast<size_t>(kind)]; }

@@ -5,7 +5,7 @@
 #include "db/ConnectionString.h"
 #include "db/Error.h"
 #include "remote/Scramble.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <QRegularExpression>
 

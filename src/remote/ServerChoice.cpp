@@ -6,7 +6,7 @@
 #include "db/Error.h"
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 namespace remote {
 

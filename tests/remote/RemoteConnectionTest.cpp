@@ -2,7 +2,7 @@
 #include "remote/FrmCnnLocal.h"
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 #include "remote/ServerChoice.h"
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "db/PostgresConnection.h"
 #include "remote/RemoteConnection.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 #include "remote/ServerChoice.h"
 #include "support/TestEnv.h"
 

@@ -13,7 +13,7 @@
 #include "db/PostgresConnection.h"
 #include "records/PictureStore.h"
 #include "remote/RemoteConnection.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 #include "study/StudySession.h"
 #include "practice/PracticeBuild.h"
 #include "practice/PracticeSession.h"

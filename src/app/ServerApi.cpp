@@ -1,4 +1,4 @@
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include "app/Log.h"
 #include "db/Error.h"
