@@ -7,7 +7,7 @@
 #include "db/Error.h"
 #include "records/Papers.h"
 #include "remote/RemoteConnection.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include "remote/PaperSharing.h"
 
 #include "app/Log.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <QEventLoop>
 #include <QList>

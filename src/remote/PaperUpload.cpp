@@ -8,7 +8,7 @@
 #include "records/Papers.h"
 #include "records/RecordIds.h"
 #include "remote/RemoteConnection.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <QThread>
 

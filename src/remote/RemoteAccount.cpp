@@ -8,7 +8,7 @@
 #include "db/Error.h"
 #include "records/UserState.h"
 #include "records/Users.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <QDate>
 

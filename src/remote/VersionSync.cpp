@@ -7,7 +7,7 @@
 #include "records/UserState.h"
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "records/RecordIds.h"
 #include "remote/PaperDownload.h"
 #include "remote/PaperUpload.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "remote/FrmYcUserMM.h"
 #include "remote/FrmYcZhuCe.h"
 #include "remote/RemoteAccount.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "records/ListTables.h"
 #include "remote/FrmShiJuanUp.h"
 #include "remote/FrmXiaZaiSJ.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

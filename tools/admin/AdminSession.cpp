@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "ServerAccess.h"
 #include "app/Csv.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <QFile>
 #include <QSaveFile>

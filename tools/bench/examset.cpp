@@ -1,7 +1,7 @@
 #include "ExamSet.h"
 
 #include "db/PostgresConnection.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include "db/PostgresConnection.h"
 #include "remote/PaperDownload.h"
 #include "remote/PaperUpload.h"
-#include "remote/ServerApi.h"
+#include "app/ServerApi.h"
 
 #include <QDateTime>
 
