@@ -174,10 +174,13 @@ TEST_F(FrmLoginTest, RoleGatedLabelsAndLaterButtons) {
             w->close();
         }
     }
-    for (const char* name : {"dcBut上传试题", "dcBut下载试题", "dcBut在线考试"}) {
+    for (const char* name : {"dcBut在线考试"}) {
         auto* button = child<QPushButton>(window, name);
         EXPECT_FALSE(button->isEnabled()) << name;
         EXPECT_EQ(button->toolTip(), u8("此功能将在服务器模块完成后开放")) << name;
+    }
+    for (const char* name : {"dcBut上传试题", "dcBut下载试题"}) {
+        EXPECT_TRUE(child<QPushButton>(window, name)->isEnabled()) << name;
     }
     env.ctx.state.RemoteLoggedIn = true;
     window.Activate();
