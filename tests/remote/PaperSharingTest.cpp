@@ -73,7 +73,8 @@ protected:
         server(QStringLiteral("DELETE FROM lanvik.lanvik_question_numbers WHERE 用户号 IN %1 OR "
                               "试卷号 LIKE 'fx%'")
                    .arg(kOurs));
-        server(QStringLiteral("UPDATE lanvik.用户表 SET 虚拟金 = 0 WHERE 用户号 IN %1").arg(kOurs));
+        server(QStringLiteral("UPDATE lanvik.用户表 SET 虚拟金 = 0, 积分数 = 0 WHERE 用户号 IN %1")
+                   .arg(kOurs));
     }
 
     QVariant server(const QString& sql, const db::Params& params = {}) {
@@ -164,7 +165,7 @@ TEST_F(PaperSharing, RefusalsBeforeAnUploadComeInOrderWithTheirMessages) {
     makePaper(*up3, QStringLiteral("fxA29"), kUp3.id, 29, 0);
     makePaper(*up3, QStringLiteral("fxA30"), kUp3.id, 30, 0);
     makePaper(*up3, QStringLiteral("fxOther"), kUp6.id, 30, 0);
-    const remote::ServerStanding none{true, 0, 0, 0};
+    const remote::ServerStanding none{true, 0, {}};
     struct Case {
         const char* name;
         QString paper;
@@ -207,7 +208,14 @@ TEST_F(PaperSharing, RefusalsBeforeAnUploadComeInOrderWithTheirMessages) {
     server(
         QStringLiteral("INSERT INTO lanvik.试卷库 (编号, 名称, 用户号, 信誉度) SELECT 'fxQ' || n, "
                        "'q', 'fxUp3', 1 FROM generate_series(1, 30) AS n"));
+    server(
+        QStringLiteral("UPDATE lanvik.用户表 SET 虚拟金 = 12, 积分数 = 34 WHERE 用户号 = 'fxUp3'"));
+    up3->ctx.state.CurrentUser.Credibility = 7;  // the server's level wins
     const remote::ServerStanding full = remote::LoadServerStanding(up3->ctx);
+    ASSERT_TRUE(full.loaded);
+    EXPECT_EQ(up3->ctx.state.CurrentUser.Credibility, 3);
+    EXPECT_EQ(remote::StandingText(up3->ctx.state, full),
+              QStringLiteral("用户 fxUp3 信誉度为：3 级；现有 12 金币；积分数 34"));
     EXPECT_EQ(full.serverPapers, 30);
     EXPECT_EQ(remote::UploadQuota(up3->ctx.state, full), 0);
     // The server refuses a 31st paper whatever the client says.
