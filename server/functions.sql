@@ -769,6 +769,28 @@ LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
            AND (coalesce(paper.信誉度, 0) < 8 OR caller.用户号 = 'Zur')
 $$;
 
+-- The reservation rule: 1 the number is the caller's for this paper now (free, or already a
+-- question of that same paper); 0 taken by another paper or reserved by another user in the
+-- last day.
+CREATE FUNCTION lvk_reserve_number(caller 用户表, paper_key citext, id citext) RETURNS integer
+LANGUAGE plpgsql SET search_path = lanvik, public, pg_temp AS $$
+DECLARE
+    holder record;
+BEGIN
+    IF EXISTS (SELECT 1 FROM 总题库 WHERE 发表号 = id AND 试卷号 IS DISTINCT FROM paper_key) THEN
+        RETURN 0;
+    END IF;
+    SELECT * INTO holder FROM lanvik_question_numbers WHERE 发表号 = id FOR UPDATE;
+    IF FOUND AND holder.用户号 <> caller.用户号 AND holder.reserved > now() - interval '1 day' THEN
+        RETURN 0;
+    END IF;
+    INSERT INTO lanvik_question_numbers (发表号, 用户号, 试卷号) VALUES (id, caller.用户号, paper_key)
+    ON CONFLICT (发表号) DO UPDATE SET 用户号 = EXCLUDED.用户号, 试卷号 = EXCLUDED.试卷号,
+                                      reserved = now();
+    RETURN 1;
+END
+$$;
+
 -- Reserves a question number for a paper before its question is uploaded. 1 reserved (free,
 -- or already a question of that same paper); 0 taken by another paper or reserved by
 -- another user in the last day; -1 no live session or a blank number.
@@ -781,22 +803,11 @@ DECLARE
     caller 用户表 := lvk_caller(session);
     paper_key citext := btrim(coalesce(sjid, ''));
     id citext := btrim(coalesce(questionid, ''));
-    holder record;
 BEGIN
     IF caller.用户号 IS NULL OR id = '' OR paper_key = '' THEN
         RETURN -1;
     END IF;
-    IF EXISTS (SELECT 1 FROM 总题库 WHERE 发表号 = id AND 试卷号 IS DISTINCT FROM paper_key) THEN
-        RETURN 0;
-    END IF;
-    SELECT * INTO holder FROM lanvik_question_numbers WHERE 发表号 = id FOR UPDATE;
-    IF FOUND AND holder.用户号 <> caller.用户号 AND holder.reserved > now() - interval '1 day' THEN
-        RETURN 0;
-    END IF;
-    INSERT INTO lanvik_question_numbers (发表号, 用户号, 试卷号) VALUES (id, caller.用户号, paper_key)
-    ON CONFLICT (发表号) DO UPDATE SET 用户号 = EXCLUDED.用户号, 试卷号 = EXCLUDED.试卷号,
-                                      reserved = now();
-    RETURN 1;
+    RETURN lvk_reserve_number(caller, paper_key, id);
 END
 $$;
 
@@ -821,35 +832,32 @@ BEGIN
 END
 $$;
 
--- Stages one question of an upload. 1 a new question on the server, 0 it replaces one of
--- the paper's questions, -1 refused: no such upload of the caller, or the number belongs to
--- another paper or is reserved by another user. 信誉度 is taken as sent when 4 or more and
--- raised by 4 when lower (as the upload does), never above the uploader's own level.
-CREATE FUNCTION lanvik_upload_question(
-    session text, uploadid text, q发表号 text, q用户号 text, q表情号 integer, q信誉度 integer,
-    q发表日期 timestamp, q修改日期 timestamp, q位置 text, q阶段 text, q类别 text, q性质 text,
-    q难度 text, q排序 integer, q近关联 text, q问题 text, q问TXT text, q图片 text, q位图 bytea,
-    q选A text, q选B text, q选C text, q选D text, q选E text, q答案 text, q图片2 text,
+-- The caller's upload of that id; a row of NULLs when there is none.
+CREATE FUNCTION lvk_caller_upload(caller 用户表, uploadid text) RETURNS lanvik_uploads
+LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
+    SELECT u.* FROM lanvik_uploads AS u
+     WHERE u.upload_id = CASE WHEN uploadid ~ '^[0-9a-fA-F-]{36}$' THEN uploadid::uuid END
+       AND u.用户号 = caller.用户号
+$$;
+
+-- The staging rule for one question of an upload. 1 a new question on the server, 0 it
+-- replaces one of the paper's questions, -1 the number belongs to another paper or is
+-- reserved by another user. 信誉度 is taken as sent when 4 or more and raised by 4 when lower
+-- (as the upload does), never above the uploader's own level.
+CREATE FUNCTION lvk_stage_question(
+    caller 用户表, upload lanvik_uploads, id citext, q用户号 text, q表情号 integer,
+    q信誉度 integer, q发表日期 timestamp, q修改日期 timestamp, q位置 text, q阶段 text, q类别 text,
+    q性质 text, q难度 text, q排序 integer, q近关联 text, q问题 text, q问TXT text, q图片 text,
+    q位图 bytea, q选A text, q选B text, q选C text, q选D text, q选E text, q答案 text, q图片2 text,
     q位图2 bytea, q解答 text, q答题秒数 integer, q修改数 integer, q答题数 integer,
     q答对数 integer, q得分数 real)
 RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
-SET TimeZone FROM CURRENT AS $$
+LANGUAGE plpgsql SET search_path = lanvik, public, pg_temp AS $$
 DECLARE
-    caller 用户表 := lvk_caller(session);
-    upload lanvik_uploads%ROWTYPE;
-    id citext := btrim(coalesce(q发表号, ''));
     existing 总题库%ROWTYPE;
     item 总题库%ROWTYPE;
     level integer := coalesce(q信誉度, 0);
 BEGIN
-    SELECT u.* INTO upload FROM lanvik_uploads AS u
-     WHERE u.upload_id = CASE WHEN uploadid ~ '^[0-9a-fA-F-]{36}$' THEN uploadid::uuid END
-       AND u.用户号 = caller.用户号;
-    IF NOT FOUND OR id = '' THEN
-        RETURN -1;
-    END IF;
     SELECT * INTO existing FROM 总题库 WHERE 发表号 = id;
     IF FOUND AND existing.试卷号 IS DISTINCT FROM upload.试卷号 THEN
         RETURN -1;
@@ -900,6 +908,100 @@ BEGIN
     INSERT INTO lanvik_upload_items (upload_id, 发表号, item) VALUES (upload.upload_id, id, item)
     ON CONFLICT (upload_id, 发表号) DO UPDATE SET item = EXCLUDED.item;
     RETURN CASE WHEN existing.发表号 IS NULL THEN 1 ELSE 0 END;
+END
+$$;
+
+-- Stages one question of an upload. 1 a new question on the server, 0 it replaces one of
+-- the paper's questions, -1 refused: no such upload of the caller, or the number belongs to
+-- another paper or is reserved by another user (lvk_stage_question).
+CREATE FUNCTION lanvik_upload_question(
+    session text, uploadid text, q发表号 text, q用户号 text, q表情号 integer, q信誉度 integer,
+    q发表日期 timestamp, q修改日期 timestamp, q位置 text, q阶段 text, q类别 text, q性质 text,
+    q难度 text, q排序 integer, q近关联 text, q问题 text, q问TXT text, q图片 text, q位图 bytea,
+    q选A text, q选B text, q选C text, q选D text, q选E text, q答案 text, q图片2 text,
+    q位图2 bytea, q解答 text, q答题秒数 integer, q修改数 integer, q答题数 integer,
+    q答对数 integer, q得分数 real)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+DECLARE
+    caller 用户表 := lvk_caller(session);
+    upload lanvik_uploads := lvk_caller_upload(caller, uploadid);
+    id citext := btrim(coalesce(q发表号, ''));
+BEGIN
+    IF upload.upload_id IS NULL OR id = '' THEN
+        RETURN -1;
+    END IF;
+    RETURN lvk_stage_question(caller, upload, id, q用户号, q表情号, q信誉度, q发表日期, q修改日期,
+                              q位置, q阶段, q类别, q性质, q难度, q排序, q近关联, q问题, q问TXT,
+                              q图片, q位图, q选A, q选B, q选C, q选D, q选E, q答案, q图片2, q位图2,
+                              q解答, q答题秒数, q修改数, q答题数, q答对数, q得分数);
+END
+$$;
+
+-- Reserves and stages a batch of an upload's questions in one call: element i of every
+-- array belongs to question i, in lanvik_upload_question's order. One row per question,
+-- 序号 1..n: 结果 1 new on the server, 0 replaces one of the paper's, -2 the number is taken
+-- (another paper's, or reserved by another user within a day: the question was neither
+-- reserved nor staged, the client renumbers it), -1 refused (a blank number; every question
+-- when the upload is not the caller's). The reservation and staging rules are those of
+-- lanvik_reserve_question and lanvik_upload_question. Errors: 28P01 no live session, 22023
+-- arrays of different lengths.
+CREATE FUNCTION lanvik_upload_questions(
+    session text, uploadid text, q发表号 text[], q用户号 text[], q表情号 integer[],
+    q信誉度 integer[], q发表日期 timestamp[], q修改日期 timestamp[], q位置 text[], q阶段 text[],
+    q类别 text[], q性质 text[], q难度 text[], q排序 integer[], q近关联 text[], q问题 text[],
+    q问TXT text[], q图片 text[], q位图 bytea[], q选A text[], q选B text[], q选C text[],
+    q选D text[], q选E text[], q答案 text[], q图片2 text[], q位图2 bytea[], q解答 text[],
+    q答题秒数 integer[], q修改数 integer[], q答题数 integer[], q答对数 integer[],
+    q得分数 real[])
+RETURNS TABLE (序号 integer, 发表号 text, 结果 integer)
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+DECLARE
+    caller 用户表 := lvk_caller(session);
+    upload lanvik_uploads := lvk_caller_upload(caller, uploadid);
+    n integer := coalesce(cardinality(q发表号), 0);
+    id citext;
+BEGIN
+    IF caller.用户号 IS NULL THEN
+        RAISE EXCEPTION 'lanvik_upload_questions: no session' USING ERRCODE = 'invalid_password';
+    END IF;
+    IF EXISTS (SELECT 1 FROM unnest(ARRAY[
+                   cardinality(q用户号), cardinality(q表情号), cardinality(q信誉度),
+                   cardinality(q发表日期), cardinality(q修改日期), cardinality(q位置),
+                   cardinality(q阶段), cardinality(q类别), cardinality(q性质), cardinality(q难度),
+                   cardinality(q排序), cardinality(q近关联), cardinality(q问题),
+                   cardinality(q问TXT), cardinality(q图片), cardinality(q位图), cardinality(q选A),
+                   cardinality(q选B), cardinality(q选C), cardinality(q选D), cardinality(q选E),
+                   cardinality(q答案), cardinality(q图片2), cardinality(q位图2),
+                   cardinality(q解答), cardinality(q答题秒数), cardinality(q修改数),
+                   cardinality(q答题数), cardinality(q答对数), cardinality(q得分数)]) AS c
+                WHERE coalesce(c, 0) <> n) THEN
+        RAISE EXCEPTION 'lanvik_upload_questions: arrays of different lengths'
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    FOR i IN 1..n LOOP
+        序号 := i;
+        发表号 := q发表号[i];
+        id := btrim(coalesce(q发表号[i], ''));
+        IF upload.upload_id IS NULL OR id = '' THEN
+            结果 := -1;
+        ELSIF lvk_reserve_number(caller, upload.试卷号, id) = 0 THEN
+            结果 := -2;
+        ELSE
+            结果 := lvk_stage_question(caller, upload, id, q用户号[i], q表情号[i], q信誉度[i],
+                                       q发表日期[i], q修改日期[i], q位置[i], q阶段[i], q类别[i],
+                                       q性质[i], q难度[i], q排序[i], q近关联[i], q问题[i],
+                                       q问TXT[i], q图片[i], q位图[i], q选A[i], q选B[i], q选C[i],
+                                       q选D[i], q选E[i], q答案[i], q图片2[i], q位图2[i],
+                                       q解答[i], q答题秒数[i], q修改数[i], q答题数[i],
+                                       q答对数[i], q得分数[i]);
+        END IF;
+        RETURN NEXT;
+    END LOOP;
 END
 $$;
 

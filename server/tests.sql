@@ -44,6 +44,43 @@ LANGUAGE sql AS $$
                               level, price, 4, 5)
 $$;
 
+-- A batch stage (lanvik_upload_questions) of the questions `ids` with their levels and first
+-- pictures, every other column left NULL; the results in order.
+CREATE FUNCTION pg_temp.stage_batch(token text, upload text, ids text[], levels integer[],
+                                    pictures bytea[]) RETURNS integer[]
+LANGUAGE sql AS $$
+    SELECT array_agg(b.结果 ORDER BY b.序号)
+      FROM lanvik.lanvik_upload_questions(token, upload, ids,
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::integer, ARRAY[cardinality(ids)]), levels,
+               array_fill(NULL::timestamp, ARRAY[cardinality(ids)]),
+               array_fill(NULL::timestamp, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill('1'::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::integer, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill('问题'::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]), pictures,
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill('A'::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::bytea, ARRAY[cardinality(ids)]),
+               array_fill(NULL::text, ARRAY[cardinality(ids)]),
+               array_fill(NULL::integer, ARRAY[cardinality(ids)]),
+               array_fill(NULL::integer, ARRAY[cardinality(ids)]),
+               array_fill(NULL::integer, ARRAY[cardinality(ids)]),
+               array_fill(NULL::integer, ARRAY[cardinality(ids)]),
+               array_fill(NULL::real, ARRAY[cardinality(ids)])) AS b
+$$;
+
 -- ---------------------------------------------------------------------------------------
 -- Fixtures, written as the owner.
 SET LOCAL ROLE lanvik_owner;
@@ -596,6 +633,40 @@ BEGIN
 END
 $$;
 
+-- The batch stage: numbers reserved and questions staged in one call, each question refused
+-- on its own, the same rights and rules as the single calls.
+DO $$
+DECLARE
+    user3 text := pg_temp.t('user3');
+    other text := pg_temp.t('other');
+    upload text := lanvik_upload_begin(pg_temp.t('user3'), 't_p1');
+    one CONSTANT bytea[] := ARRAY[NULL]::bytea[];
+BEGIN
+    ASSERT lanvik_reserve_question(other, 'x_free', 'b_held') = 1, 'b_held reserved by another user';
+    ASSERT pg_temp.stage_batch(other, upload, ARRAY['b_x', 'b_y'], ARRAY[5, 5], ARRAY[NULL, NULL]::bytea[])
+           = ARRAY[-1, -1], 'another user''s upload id: every question refused';
+    ASSERT lanvik_reserve_question(user3, 'x_free', 'b_x') = 1, 'nothing reserved for a refused upload';
+    ASSERT pg_temp.stage_batch(user3, upload, ARRAY['b_new', 'e_j01', 'b_held', ' ', 'q''1%', 'b_pic'],
+                               ARRAY[1, 1, 1, 1, 9, NULL], ARRAY[NULL, NULL, NULL, NULL, NULL, '\x00ff00']::bytea[])
+           = ARRAY[1, -2, -2, -1, 0, 1], 'new, another paper''s, reserved by another, blank, replaced, new';
+    ASSERT lanvik_reserve_question(other, 'x_free', 'b_new') = 0, 'reserved for the uploader';
+    ASSERT lanvik_reserve_question(other, 'x_free', 'b_held') = 1, 'another''s reservation kept';
+    ASSERT pg_temp.outcome(format('SELECT pg_temp.stage_batch(%L, %L, ARRAY[''b_z''], ARRAY[1], ARRAY[NULL]::bytea[])',
+                                  '', upload)) = '28P01', 'no session';
+    ASSERT pg_temp.outcome(format('SELECT pg_temp.stage_batch(%L, %L, ARRAY[''b_z''], ARRAY[1], ARRAY[NULL]::bytea[])',
+                                  pg_temp.t('exam'), upload)) = '28P01', 'an exam token is no session';
+    ASSERT pg_temp.outcome(format('SELECT pg_temp.stage_batch(%L, %L, ARRAY[''b_z''], ARRAY[1, 2], ARRAY[NULL]::bytea[])',
+                                  user3, upload)) = '22023', 'arrays of different lengths';
+    ASSERT (SELECT count(*) FROM lanvik_paper_questions(user3, 't_p1') WHERE 发表号 = 'b_new') = 0,
+        'nothing visible before the end';
+    ASSERT lanvik_upload_finish(user3, upload) = 3, 'the swap';
+    ASSERT (SELECT array_agg(信誉度 ORDER BY 发表号) FROM lanvik_paper_questions(user3, 't_p1'))
+           = ARRAY[3, 3, 3]::smallint[], 'levels raised by 4 and capped at the uploader''s';
+    ASSERT (SELECT 位图 FROM lanvik_paper_questions(user3, 't_p1') WHERE 发表号 = 'b_pic') = '\x00ff00',
+        'a picture byte for byte';
+END
+$$;
+
 -- The console: Zur's statements as the console role, never the password hashes.
 DO $$
 DECLARE
@@ -626,4 +697,4 @@ END
 $$;
 
 ROLLBACK;
-\echo 'ok: server/tests.sql (client rights, API rights, sessions, login delays, exams, conditions, papers, console)'
+\echo 'ok: server/tests.sql (client rights, API rights, sessions, login delays, exams, conditions, papers, batch upload, console)'

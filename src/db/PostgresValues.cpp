@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -28,6 +29,7 @@ constexpr Oid dateOid = 1082;
 constexpr Oid timestampOid = 1114;
 constexpr Oid timestamptzOid = 1184;
 constexpr Oid numericOid = 1700;
+constexpr Oid byteaArrayOid = 1001;
 
 template <typename Number>
 QByteArray shortestText(Number value) {
@@ -65,6 +67,38 @@ QByteArray parameterText(const QVariant& value) {
         default:
             return value.toString().toUtf8();
     }
+}
+
+bool isNullValue(const QVariant& value) {
+    return value.isNull() || !value.isValid();
+}
+
+bool isBlob(const QVariant& value) {
+    return !isNullValue(value) && value.typeId() == QMetaType::QByteArray;
+}
+
+bool isList(const QVariant& value) {
+    return value.typeId() == QMetaType::QVariantList;
+}
+
+// Blobs only (at least one): the list goes as a binary bytea[].
+bool isBlobList(const QVariantList& list) {
+    bool anyBlob = false;
+    for (const QVariant& element : list) {
+        if (isBlob(element)) {
+            anyBlob = true;
+        } else if (!isNullValue(element)) {
+            return false;
+        }
+    }
+    return anyBlob;
+}
+
+void appendInt32(QByteArray& out, qint32 value) {
+    const auto u = static_cast<quint32>(value);
+    const char bytes[4] = {static_cast<char>(u >> 24), static_cast<char>(u >> 16),
+                           static_cast<char>(u >> 8), static_cast<char>(u)};
+    out.append(bytes, 4);
 }
 
 int digits(QByteArrayView text, qsizetype from, qsizetype count) {
@@ -177,6 +211,55 @@ QVariant fieldValue(const PGresult* result, int row, int column, Oid type) {
 
 }  // namespace
 
+QByteArray arrayText(const QVariantList& elements) {
+    QByteArray out("{");
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QVariant& element = elements[i];
+        if (i > 0) {
+            out += ',';
+        }
+        if (isBlob(element) || isList(element)) {
+            throw Error(QStringLiteral("an array parameter holds a blob or a list"));
+        }
+        if (isNullValue(element)) {
+            out += "NULL";
+            continue;
+        }
+        out += '"';
+        for (const char c : parameterText(element)) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        out += '"';
+    }
+    return out + '}';
+}
+
+QByteArray byteaArrayBinary(const QVariantList& blobs) {
+    QByteArray out;
+    const bool hasNull = std::any_of(blobs.cbegin(), blobs.cend(), isNullValue);
+    appendInt32(out, 1);  // dimensions
+    appendInt32(out, hasNull ? 1 : 0);
+    appendInt32(out, static_cast<qint32>(byteaOid));
+    appendInt32(out, static_cast<qint32>(blobs.size()));
+    appendInt32(out, 1);  // lower bound
+    for (const QVariant& blob : blobs) {
+        if (isNullValue(blob)) {
+            appendInt32(out, -1);
+            continue;
+        }
+        if (!isBlob(blob)) {
+            throw Error(QStringLiteral("a bytea[] parameter holds something else than blobs"));
+        }
+        const QByteArray bytes = blob.toByteArray();
+        appendInt32(out, static_cast<qint32>(bytes.size()));
+        out += bytes;
+    }
+    return out;
+}
+
 BoundParams::BoundParams(const Params& params) {
     const auto n = static_cast<size_t>(params.size());
     data_.reserve(n);
@@ -194,21 +277,39 @@ QByteArray BoundParams::typeKey() const {
         return {};
     }
     QByteArray key(1, '\0');
-    for (const int format : formats_) {
-        key += format == 1 ? 'b' : 't';
+    for (const Oid type : types_) {
+        key += type == byteaOid ? 'b' : type == byteaArrayOid ? 'a' : 't';
     }
     return key;
 }
 
 void BoundParams::add(const QVariant& value) {
-    const bool isNull = value.isNull() || !value.isValid();
-    const bool blob = !isNull && value.typeId() == QMetaType::QByteArray;
-    data_.push_back(isNull ? QByteArray() : blob ? value.toByteArray() : parameterText(value));
+    if (isList(value)) {
+        addList(value.toList());
+    } else if (isNullValue(value)) {
+        push(QByteArray(), true, 0, 0);
+    } else if (isBlob(value)) {
+        push(value.toByteArray(), false, 1, byteaOid);
+    } else {
+        push(parameterText(value), false, 0, 0);
+    }
+}
+
+void BoundParams::addList(const QVariantList& list) {
+    if (isBlobList(list)) {
+        push(byteaArrayBinary(list), false, 1, byteaArrayOid);
+    } else {
+        push(arrayText(list), false, 0, 0);
+    }
+}
+
+void BoundParams::push(QByteArray data, bool isNull, int format, Oid type) {
+    data_.push_back(std::move(data));
     isNull_.push_back(isNull);
     lengths_.push_back(static_cast<int>(data_.back().size()));
-    formats_.push_back(blob ? 1 : 0);
-    types_.push_back(blob ? byteaOid : 0);
-    hasBlob_ = hasBlob_ || blob;
+    formats_.push_back(format);
+    types_.push_back(type);
+    hasBlob_ = hasBlob_ || type != 0;
 }
 
 Rows toRows(const PGresult* result) {

@@ -9,11 +9,14 @@
 #include <vector>
 
 // Values between the program and libpq: parameters out as text (blobs as raw bytes), results
-// in as text converted by their column's type.
+// in as text converted by their column's type. A list parameter (QVariantList) is an array:
+// a list of blobs goes as a binary bytea[], any other list as the text of an array whose
+// elements are written like single parameters, every one quoted.
 namespace db::pg {
 
 // Parameters in libpq's form. Everything goes as text for the server to read in the type the
-// statement gives it, except blobs, which go as raw bytes declared bytea.
+// statement gives it, except blobs, which go as raw bytes declared bytea, and lists of blobs,
+// which go as a binary array declared bytea[].
 class BoundParams {
 public:
     explicit BoundParams(const Params& params);
@@ -22,7 +25,7 @@ public:
     const char* const* values() const { return values_.data(); }
     const int* lengths() const { return lengths_.data(); }
     const int* formats() const { return formats_.data(); }
-    // Null (types left to the server) unless there is a blob.
+    // Null (types left to the server) unless there is a blob or a list of blobs.
     const Oid* types() const { return hasBlob_ ? types_.data() : nullptr; }
     // A prepared statement keeps the parameter types it was prepared with, so declared
     // blobs are part of its identity: empty without blobs.
@@ -30,6 +33,8 @@ public:
 
 private:
     void add(const QVariant& value);
+    void addList(const QVariantList& list);
+    void push(QByteArray data, bool isNull, int format, Oid type);
 
     std::vector<QByteArray> data_;
     std::vector<bool> isNull_;
@@ -44,5 +49,12 @@ private:
 // integers as qlonglong, floating and numeric as double, bytea, date, timestamp (with zone:
 // in local time); anything else, citext included, as text. NULL is an invalid QVariant.
 Rows toRows(const PGresult* result);
+
+// The text of a one-dimensional array of `elements` {"a","b\"c",NULL}; throws db::Error
+// for an element that is a blob or a list.
+QByteArray arrayText(const QVariantList& elements);
+// The binary form of a one-dimensional bytea[] of `blobs` (NULL for a null element); throws
+// db::Error for an element that is not a blob.
+QByteArray byteaArrayBinary(const QVariantList& blobs);
 
 }  // namespace db::pg

@@ -178,9 +178,9 @@ bool priceAccepted(Context& ctx, const ListedPaper& paper, int xzcs) {
     // What the server will charge: a paper downloaded before costs 1.
     const int cost = xzcs == 1 ? 1 : paper.price;
     const ServerStanding standing = LoadServerStanding(ctx);
-    if (standing.gold < cost) {
+    if (standing.user.VirtualGold < cost) {
         ctx.dialogs.message(
-            QStringLiteral("你的虚拟金为：") + QString::number(standing.gold, 'f', 0) +
+            QStringLiteral("你的虚拟金为：") + QString::number(standing.user.VirtualGold, 'f', 0) +
             QStringLiteral(" 个 U 币") + u'\n' +
             QStringLiteral("要增加虚拟金，你必须编辑并上传试题集，管理员审核后给予U币！") + u'\n' +
             QStringLiteral("由于虚拟金不足，无法下载此试题集，已取消当前操作！"));

@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/ServerApi.h"
+#include "remote/RemoteAccount.h"
 
 #include <QEventLoop>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <exception>
+#include <optional>
 
 namespace remote {
 
@@ -39,20 +41,16 @@ public:
 
 ServerStanding LoadServerStanding(Context& ctx) {
     ServerStanding standing;
-    const QString user = ctx.state.CurrentUser.UserId;
     try {
-        const db::Rows row =
-            CallServer(ctx, Caller::User, QStringLiteral("lanvik_load_user"), {user},
-                       [](const db::Rows& rows) { return rows.isEmpty(); });
-        if (row.isEmpty()) {
+        const std::optional<app::RemoteUserRecord> user =
+            ReadRemoteUser(ctx, ctx.state.CurrentUser.UserId);
+        if (!user) {
             return standing;
         }
         const db::Rows own =
             CallServer(ctx, Caller::User, QStringLiteral("lanvik_paper_list"), {QString(), true});
-        ctx.state.CurrentUser.Credibility =
-            static_cast<int>(row.integer(0, QStringLiteral("信誉度")));
-        standing.gold = row.real(0, QStringLiteral("虚拟金"));
-        standing.points = row.real(0, QStringLiteral("积分数"));
+        ctx.state.CurrentUser.Credibility = user->Credibility;
+        standing.user = *user;
         standing.serverPapers = own.size();
         standing.loaded = true;
     } catch (const std::exception& error) {
@@ -64,7 +62,8 @@ ServerStanding LoadServerStanding(Context& ctx) {
 QString StandingText(const app::ProgramState& state, const ServerStanding& standing) {
     return QStringLiteral("用户 ") + state.CurrentUser.UserId + QStringLiteral(" 信誉度为：") +
            QString::number(state.CurrentUser.Credibility) + QStringLiteral(" 级；现有 ") +
-           number(standing.gold) + QStringLiteral(" 金币；积分数 ") + number(standing.points);
+           number(standing.user.VirtualGold) + QStringLiteral(" 金币；积分数 ") +
+           number(standing.user.Points);
 }
 
 QString ProgressText(const TransferProgress& progress) {

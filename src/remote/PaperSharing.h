@@ -17,14 +17,13 @@ using app::Context;
 // The current user's standing on the server, read fresh from the server's own rows.
 struct ServerStanding {
     bool loaded = false;
-    long serverPapers = 0;  // his papers on the server
-    double gold = 0;        // 虚拟金
-    double points = 0;      // 积分数
+    long serverPapers = 0;       // his papers on the server
+    app::RemoteUserRecord user;  // his server record (虚拟金, 积分数, 信誉度), no password
 };
 
-// Reads the user's server record (lanvik_load_user) and counts his server papers; the
-// server's 信誉度 becomes CurrentUser.Credibility. Not loaded when the server does not answer
-// (logged, no message).
+// Reads the user's server record (ReadRemoteUser) and counts his server papers; the server's
+// 信誉度 becomes CurrentUser.Credibility. Not loaded when the server does not answer (logged,
+// no message).
 ServerStanding LoadServerStanding(Context& ctx);
 // "用户 <id> 信誉度为：<n> 级；现有 <gold> 金币；积分数 <points>".
 QString StandingText(const app::ProgramState& state, const ServerStanding& standing);

@@ -9,6 +9,7 @@
 #include "records/RecordIds.h"
 #include "remote/RemoteConnection.h"
 #include "app/ServerApi.h"
+#include "remote/UploadBatch.h"
 
 #include <QThread>
 
@@ -38,17 +39,6 @@ const QStringList& paperColumns() {
         QStringLiteral("未审题数"), QStringLiteral("图片题数"), QStringLiteral("修改否"),
         QStringLiteral("信誉度"),   QStringLiteral("虚拟金"),   QStringLiteral("上传数"),
         QStringLiteral("下载数")};
-    return columns;
-}
-
-// The question's columns in lanvik_upload_question's order, after the session and upload id.
-const QStringList& questionColumns() {
-    static const QStringList columns = QStringLiteral(
-                                           "发表号,用户号,表情号,信誉度,发表日期,修改日期,位置,"
-                                           "阶段,类别,性质,难度,排序,近关联,问题,问TXT,图片,位图,"
-                                           "选A,选B,选C,选D,选E,答案,图片2,位图2,解答,答题秒数,"
-                                           "修改数,答题数,答对数,得分数")
-                                           .split(u',');
     return columns;
 }
 
@@ -83,6 +73,20 @@ QString localCandidate(Context& ctx, const QString& paperId, bool paperKeyFirst)
         QThread::msleep(kKeyPauseMs);
     }
     return {};
+}
+
+// UploadQuestion's code for a staged question.
+int resultCode(StagedQuestion::Result result) {
+    switch (result) {
+        case StagedQuestion::Result::New:
+            return 1;
+        case StagedQuestion::Result::Replaced:
+            return 0;
+        case StagedQuestion::Result::Missing:
+            return -1;
+        default:
+            return -2;
+    }
 }
 
 void countQuestion(TransferCounters& counters, int result, bool existedBefore, int pictures) {
@@ -224,30 +228,12 @@ int UploadQuestion(Context& ctx, const QString& uploadId, const QString& questio
                    qint64* pictureBytes) {
     pictures = 0;
     try {
-        const db::Rows row =
-            ctx.openLocal()->query(QStringLiteral("Select ") + questionColumns().join(u',') +
-                                       QStringLiteral(" From 总题库 Where ( 发表号 = ? )"),
-                                   {questionId});
-        if (row.isEmpty()) {
-            return -1;
-        }
-        db::Params params{uploadId};
-        qint64 bytes = 0;
-        for (const QString& column : questionColumns()) {
-            const QVariant value = row.value(0, column);
-            if (column.startsWith(QStringLiteral("位图")) && !value.toByteArray().isEmpty()) {
-                ++pictures;
-                bytes += value.toByteArray().size();
-            }
-            params << value;
-        }
+        const StagedQuestion staged = StageQuestions(ctx, uploadId, {questionId}).constFirst();
+        pictures = staged.pictures;
         if (pictureBytes != nullptr) {
-            *pictureBytes = bytes;
+            *pictureBytes = staged.pictureBytes;
         }
-        const db::Rows result =
-            CallServer(ctx, Caller::User, QStringLiteral("lanvik_upload_question"), params);
-        const qint64 code = result.isEmpty() ? -1 : result.value(0, 0).toLongLong();
-        return code == 0 || code == 1 ? static_cast<int>(code) : -2;
+        return resultCode(staged.result);
     } catch (const std::exception& error) {
         app::log::caught(app::log::remote(), "UploadQuestion", error);
         return -2;
@@ -372,17 +358,14 @@ std::optional<bool> ConfirmUpload(Context& ctx, const LocalPaper& paper,
     return server.found;
 }
 
-TransferReport UploadPaper(Context& ctx, const QString& paperId, bool existedBefore,
-                           const ProgressFn& progress, const std::atomic<bool>& cancel) {
-    TransferReport report;
-    if (!recordUploaded(UploadPaperRecord(ctx, paperId), report)) {
-        return report;
-    }
+namespace {
+
+// The paper's local questions in the order they are uploaded.
+QStringList localQuestionIds(Context& ctx, const QString& paperId) {
     QStringList ids;
     try {
         const db::Rows rows = ctx.openLocal()->query(
-            QStringLiteral("select 发表号,信誉度 from 总题库 where ( 试卷号 = ? ) "
-                           "Order By 排序,发表号"),
+            QStringLiteral("select 发表号 from 总题库 where ( 试卷号 = ? ) Order By 排序,发表号"),
             {paperId});
         for (int i = 0; i < rows.size(); ++i) {
             ids << rows.text(i, QStringLiteral("发表号"));
@@ -390,21 +373,128 @@ TransferReport UploadPaper(Context& ctx, const QString& paperId, bool existedBef
     } catch (const std::exception& error) {
         app::log::caught(app::log::remote(), "UploadPaper", error);
     }
-    if (ids.isEmpty()) {
-        report.progressText = QStringLiteral("没有试题可以上传！");
-        return report;
-    }
-    QString uploadId;
+    return ids;
+}
+
+// The upload id the server gives; "" when it refuses or fails.
+QString beginUpload(Context& ctx, const QString& paperId) {
     try {
         const db::Rows begun =
             CallServer(ctx, Caller::User, QStringLiteral("lanvik_upload_begin"), {paperId},
                        [](const db::Rows& rows) {
                            return rows.isEmpty() || rows.value(0, 0).toString().isEmpty();
                        });
-        uploadId = begun.isEmpty() ? QString() : begun.value(0, 0).toString();
+        return begun.isEmpty() ? QString() : begun.value(0, 0).toString();
     } catch (const std::exception& error) {
         app::log::caught(app::log::remote(), "UploadPaper begin", error);
+        return {};
     }
+}
+
+// The question of a batch that could not be staged: its place in the batch and its number.
+struct StageFailure {
+    qsizetype place = 0;
+    QString id;
+};
+
+// Questions whose numbers were taken get new numbers (locally renamed with everything that
+// points at them) and are staged again under those.
+std::optional<StageFailure> restageTaken(Context& ctx, const QString& uploadId,
+                                         const QString& paperId, QList<StagedQuestion>& staged) {
+    QStringList numbers;
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        if (staged[i].result != StagedQuestion::Result::Taken) {
+            continue;
+        }
+        const QString number = ReserveQuestionNumber(ctx, staged[i].id, paperId);
+        if (number.isEmpty()) {
+            return StageFailure{i, staged[i].id};
+        }
+        numbers << number;
+        places << i;
+    }
+    if (numbers.isEmpty()) {
+        return std::nullopt;
+    }
+    try {
+        const QList<StagedQuestion> again = StageQuestions(ctx, uploadId, numbers);
+        for (qsizetype k = 0; k < places.size(); ++k) {
+            staged[places[k]] = again[k];
+        }
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::remote(), "UploadPaper renumbered", error);
+        return StageFailure{places.first(), numbers.first()};
+    }
+    return std::nullopt;
+}
+
+// Stages one batch of the upload; the question that failed, if one did.
+std::optional<StageFailure> stageBatch(Context& ctx, const QString& uploadId,
+                                       const QString& paperId, const QStringList& ids,
+                                       QList<StagedQuestion>& staged) {
+    try {
+        staged = StageQuestions(ctx, uploadId, ids);
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::remote(), "UploadPaper batch", error);
+        return StageFailure{0, ids.first()};
+    }
+    if (auto failure = restageTaken(ctx, uploadId, paperId, staged)) {
+        return failure;
+    }
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        if (resultCode(staged[i].result) == -2) {
+            return StageFailure{i, staged[i].id};
+        }
+    }
+    return std::nullopt;
+}
+
+TransferReport cancelled(Context& ctx, const QString& uploadId, const QString& paperId,
+                         TransferReport report) {
+    abandon(ctx, uploadId, paperId);
+    report.progressText = QStringLiteral("已取消上传，服务器中的试卷保持原样。");
+    return report;
+}
+
+TransferReport stopped(Context& ctx, const QString& uploadId, const QString& paperId,
+                       TransferReport report) {
+    abandon(ctx, uploadId, paperId);
+    report.message = QStringLiteral("出现网络连接错误或未知错误！中断上传操作！");
+    report.title = kStopTitle;
+    return report;
+}
+
+void countBatch(Context& ctx, const QList<StagedQuestion>& staged, bool existedBefore,
+                TransferReport& report, TransferProgress& step) {
+    for (const StagedQuestion& question : staged) {
+        if (question.result == StagedQuestion::Result::Missing) {
+            ctx.dialogs.message(
+                question.id +
+                QStringLiteral("上传单个试题时，本地无此试题，可能已被别人删除了！ -- "));
+            ++report.counters.errors;
+        }
+        countQuestion(report.counters, resultCode(question.result), existedBefore,
+                      question.pictures);
+        step.pictureBytes += question.pictureBytes;
+    }
+    step.index += static_cast<int>(staged.size());
+}
+
+}  // namespace
+
+TransferReport UploadPaper(Context& ctx, const QString& paperId, bool existedBefore,
+                           const ProgressFn& progress, const std::atomic<bool>& cancel) {
+    TransferReport report;
+    if (!recordUploaded(UploadPaperRecord(ctx, paperId), report)) {
+        return report;
+    }
+    const QStringList ids = localQuestionIds(ctx, paperId);
+    if (ids.isEmpty()) {
+        report.progressText = QStringLiteral("没有试题可以上传！");
+        return report;
+    }
+    const QString uploadId = beginUpload(ctx, paperId);
     if (uploadId.isEmpty()) {
         report.message = QStringLiteral("出现网络连接错误或未知错误！中断上传操作！");
         report.title = kStopTitle;
@@ -412,47 +502,33 @@ TransferReport UploadPaper(Context& ctx, const QString& paperId, bool existedBef
     }
     TransferProgress step;
     step.count = static_cast<int>(ids.size());
-    int done = 0;
-    for (const QString& id : ids) {
+    for (qsizetype from = 0; from < ids.size(); from += kUploadBatchQuestions) {
         if (cancel.load()) {
-            abandon(ctx, uploadId, paperId);
-            report.progressText = QStringLiteral("已取消上传，服务器中的试卷保持原样。");
-            return report;
+            return cancelled(ctx, uploadId, paperId, report);
         }
-        step.index = done + 1;
-        if (progress) {
-            progress(step);
-        }
-        const QString number = ReserveQuestionNumber(ctx, id, paperId);
-        int pictures = 0;
-        qint64 bytes = 0;
-        // A question without a number cannot be staged: the upload stops as on a failure.
-        const int r =
-            number.isEmpty() ? -2 : UploadQuestion(ctx, uploadId, number, pictures, &bytes);
-        if (r == -2) {
+        QList<StagedQuestion> staged;
+        if (const auto failure =
+                stageBatch(ctx, uploadId, paperId, ids.mid(from, kUploadBatchQuestions), staged)) {
             abandon(ctx, uploadId, paperId);
-            report.message = questionFailure(step.index, text::orDefault(number, id));
+            report.message =
+                questionFailure(static_cast<int>(from + failure->place + 1), failure->id);
             report.title = QStringLiteral("中断上传错误");
             return report;
         }
-        if (r == -1) {
-            ctx.dialogs.message(
-                number + QStringLiteral("上传单个试题时，本地无此试题，可能已被别人删除了！ -- "));
-            ++report.counters.errors;
+        countBatch(ctx, staged, existedBefore, report, step);
+        if (progress) {
+            progress(step);
         }
-        countQuestion(report.counters, r, existedBefore, pictures);
-        step.pictureBytes += bytes;
-        ++done;
+    }
+    if (cancel.load()) {
+        return cancelled(ctx, uploadId, paperId, report);
     }
     const long swapped = ExecuteRemote(ctx, Caller::User, QStringLiteral("lanvik_upload_finish"),
                                        {uploadId}, refusedWhen(-1));
     if (swapped < 0) {
-        abandon(ctx, uploadId, paperId);
-        report.message = QStringLiteral("出现网络连接错误或未知错误！中断上传操作！");
-        report.title = kStopTitle;
-        return report;
+        return stopped(ctx, uploadId, paperId, report);
     }
-    report.progressText = QStringLiteral("完成处理的总题数为：") + QString::number(done);
+    report.progressText = QStringLiteral("完成处理的总题数为：") + QString::number(step.index);
     report.completed = true;
     return report;
 }

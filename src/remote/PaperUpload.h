@@ -9,9 +9,9 @@
 #include <optional>
 
 // Publishing a local paper with its questions on the server. The questions are staged on the
-// server under an upload id, one call each, and one last call swaps them in for the paper's
-// old questions in one server transaction: an upload that stops before that call leaves the
-// server's paper as it was.
+// server under an upload id, a batch per call (UploadBatch.h), and one last call swaps them in
+// for the paper's old questions in one server transaction: an upload that stops before that
+// call leaves the server's paper as it was.
 namespace remote {
 
 // The selected row of the upload grid.
@@ -43,9 +43,10 @@ int UploadPaperRecord(Context& ctx, const QString& paperId);
 // there, else a new number, which the local question and everything pointing at it take in
 // one local transaction. "" when no number could be reserved.
 QString ReserveQuestionNumber(Context& ctx, const QString& questionId, const QString& paperId);
-// Stages the local question in the upload: 1 new on the server, 0 replaces one of the
-// paper's, -1 no local question, -2 failure. `pictures` gets the pictures sent (0..2) and
-// `pictureBytes` their size.
+// Reserves the local question's number and stages the question in the upload (a batch of
+// one): 1 new on the server, 0 replaces one of the paper's, -1 no local question, -2 failure
+// (the number taken included). `pictures` gets the pictures sent (0..2) and `pictureBytes`
+// their size.
 int UploadQuestion(Context& ctx, const QString& uploadId, const QString& questionId, int& pictures,
                    qint64* pictureBytes = nullptr);
 // tongji_shijuan: the server's count, -1 no paper, -2 refused or failed.
@@ -58,9 +59,11 @@ ServerPaper LookUpServerPaper(Context& ctx, const QString& paperId);
 std::optional<bool> ConfirmUpload(Context& ctx, const LocalPaper& paper,
                                   const ServerStanding& standing);
 
-// The upload itself: the paper record, then every question staged and swapped in at the end.
-// `cancel` stops it between two questions; then, as after any failure, the staged questions
-// are dropped and the server keeps the paper's old questions.
+// The upload itself: the paper record, then the questions staged batch by batch (a number
+// taken on the server is renumbered locally and the question staged again) and swapped in at
+// the end. `progress` follows each batch. `cancel` stops it between two batches or before the
+// swap; then, as after any failure, the staged questions are dropped and the server keeps the
+// paper's old questions.
 TransferReport UploadPaper(Context& ctx, const QString& paperId, bool existedBefore,
                            const ProgressFn& progress, const std::atomic<bool>& cancel);
 

@@ -139,23 +139,33 @@ QString KnownPassword(const Context& ctx) {
                                                                : QString();
 }
 
+std::optional<app::RemoteUserRecord> ReadRemoteUser(Context& ctx, const QString& userId) {
+    const db::Rows rows = CallServer(ctx, Caller::User, QStringLiteral("lanvik_load_user"),
+                                     {userId}, [](const db::Rows& r) { return r.isEmpty(); });
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    app::RemoteUserRecord user;
+    copyServerRow(user, rows);
+    return user;
+}
+
 bool LoadRemoteUser(Context& ctx, const QString& userId) {
     const QString kept =
         sameUser(ctx.state.RemoteSessionUser, userId) ? ctx.state.RemoteSessionPassword : QString();
     ClearRemoteUser(ctx);
-    db::Rows rows;
+    std::optional<app::RemoteUserRecord> user;
     try {
-        rows = CallServer(ctx, Caller::User, QStringLiteral("lanvik_load_user"), {userId},
-                          [](const db::Rows& r) { return r.isEmpty(); });
+        user = ReadRemoteUser(ctx, userId);
     } catch (const std::exception& error) {
         app::log::caught(app::log::remote(), "LoadRemoteUser", error);
         ctx.dialogs.message(ctx.state.RemoteOpenFailMessage);
         return false;
     }
-    if (rows.isEmpty()) {
+    if (!user) {
         return false;
     }
-    copyServerRow(ctx.state.RemoteUser, rows);
+    ctx.state.RemoteUser = *user;
     ctx.state.RemoteUser.Password = kept;
     AdoptRemoteUser(ctx);
     return true;

@@ -38,8 +38,13 @@ void CompleteRemoteLogin(Context& ctx);
 // The password known for the current user in this run ("" when he has not logged in yet).
 QString KnownPassword(const Context& ctx);
 
-// Reloads RemoteUser from the server (no password check, no change there) and lets the
-// current user take it over. False without a row; a server failure shows
+// The server's row of `userId` (lanvik_load_user) as a RemoteUser record without a password;
+// nothing when the server gives no row (no such user, or not the caller's and he is no
+// profile administrator). Changes nothing in the program state; throws when the server
+// cannot be reached or fails.
+std::optional<app::RemoteUserRecord> ReadRemoteUser(Context& ctx, const QString& userId);
+// Reloads RemoteUser from the server (ReadRemoteUser; no password check, no change there)
+// and lets the current user take it over. False without a row; a server failure shows
 // RemoteOpenFailMessage.
 bool LoadRemoteUser(Context& ctx, const QString& userId);
 

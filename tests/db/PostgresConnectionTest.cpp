@@ -225,6 +225,60 @@ TEST_F(PostgresServer, BindsEachParameterType) {
     EXPECT_EQ(r[10], QVariant(QString()));
 }
 
+// A list goes as an array: texts with every character that means something in an array's
+// text, numbers, dates and NULLs element by element; blobs byte for byte as a binary bytea[].
+TEST_F(PostgresServer, BindsListsAsArrays) {
+    const QVariantList texts{QStringLiteral("a\"b"),
+                             QStringLiteral("c\\d"),
+                             QStringLiteral("{e,f}"),
+                             QVariant(),
+                             QStringLiteral("NULL"),
+                             QStringLiteral(" 单机 "),
+                             QString()};
+    const QDateTime when(QDate(2026, 12, 3), QTime(23, 15, 7));
+    const QVariantList blobs{QByteArray("\x00'\\\"", 4), QVariant(), QByteArray(70000, '\xff')};
+    const db::Rows rows = c().queryNative(
+        QStringLiteral("SELECT $1::text[], $2::int8[], $3::timestamp[], $4::bytea[], "
+                       "$5::bytea[], $6::text[], cardinality($1::text[])"),
+        {QVariant(texts), QVariant(QVariantList{1, qint64(-5), QVariant()}),
+         QVariant(QVariantList{when}), QVariant(blobs), QVariant(QVariantList{QVariant()}),
+         QVariant(QVariantList{})});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.value(0, 6).toInt(), texts.size());
+    const auto element = [this](const QString& sql, const QVariantList& list, int i) {
+        return c().queryNative(sql, {QVariant(list), i}).value(0, 0);
+    };
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant got = element(QStringLiteral("SELECT ($1::text[])[$2::int]"), texts, i + 1);
+        EXPECT_EQ(got.isValid(), !texts[i].isNull());
+        EXPECT_EQ(got.toString(), texts[i].toString());
+    }
+    EXPECT_EQ(element(QStringLiteral("SELECT ($1::int8[])[$2::int]"),
+                      QVariantList{1, qint64(-5), QVariant()}, 2)
+                  .toLongLong(),
+              -5);
+    EXPECT_EQ(element(QStringLiteral("SELECT ($1::timestamp[])[$2::int]"), QVariantList{when}, 1)
+                  .toDateTime(),
+              when);
+    for (int i = 0; i < blobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant got = element(QStringLiteral("SELECT ($1::bytea[])[$2::int]"), blobs, i + 1);
+        EXPECT_EQ(got.isValid(), !blobs[i].isNull());
+        EXPECT_EQ(got.toByteArray(), blobs[i].toByteArray());
+    }
+    EXPECT_FALSE(
+        element(QStringLiteral("SELECT ($1::bytea[])[$2::int]"), QVariantList{QVariant()}, 1)
+            .isValid());
+    // A blob among texts, or a list in a list, has no array form.
+    EXPECT_THROW(c().queryNative(QStringLiteral("SELECT $1::text[]"),
+                                 {QVariant(QVariantList{QStringLiteral("a"), QByteArray("b")})}),
+                 db::Error);
+    EXPECT_THROW(c().queryNative(QStringLiteral("SELECT $1::text[]"),
+                                 {QVariant(QVariantList{QVariant(QVariantList{1})})}),
+                 db::Error);
+}
+
 TEST_F(PostgresServer, CommandTimeoutStartsAtFifteenSecondsAndCanChange) {
     const auto setting = [this](const char* name) {
         return c()

@@ -2,6 +2,7 @@
 #include "records/RecordIds.h"
 #include "remote/PaperDownload.h"
 #include "remote/PaperUpload.h"
+#include "remote/UploadBatch.h"
 #include "app/ServerApi.h"
 #include "support/TestEnv.h"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 // Paper sharing against the throw-away server: an upload is staged and swapped in at once, a
 // download is written in one local transaction, and every right is the server's.
@@ -71,7 +73,8 @@ protected:
         server(QStringLiteral("DELETE FROM lanvik.lanvik_question_numbers WHERE 用户号 IN %1 OR "
                               "试卷号 LIKE 'fx%'")
                    .arg(kOurs));
-        server(QStringLiteral("UPDATE lanvik.用户表 SET 虚拟金 = 0 WHERE 用户号 IN %1").arg(kOurs));
+        server(QStringLiteral("UPDATE lanvik.用户表 SET 虚拟金 = 0, 积分数 = 0 WHERE 用户号 IN %1")
+                   .arg(kOurs));
     }
 
     QVariant server(const QString& sql, const db::Params& params = {}) {
@@ -162,7 +165,7 @@ TEST_F(PaperSharing, RefusalsBeforeAnUploadComeInOrderWithTheirMessages) {
     makePaper(*up3, QStringLiteral("fxA29"), kUp3.id, 29, 0);
     makePaper(*up3, QStringLiteral("fxA30"), kUp3.id, 30, 0);
     makePaper(*up3, QStringLiteral("fxOther"), kUp6.id, 30, 0);
-    const remote::ServerStanding none{true, 0, 0, 0};
+    const remote::ServerStanding none{true, 0, {}};
     struct Case {
         const char* name;
         QString paper;
@@ -205,7 +208,14 @@ TEST_F(PaperSharing, RefusalsBeforeAnUploadComeInOrderWithTheirMessages) {
     server(
         QStringLiteral("INSERT INTO lanvik.试卷库 (编号, 名称, 用户号, 信誉度) SELECT 'fxQ' || n, "
                        "'q', 'fxUp3', 1 FROM generate_series(1, 30) AS n"));
+    server(
+        QStringLiteral("UPDATE lanvik.用户表 SET 虚拟金 = 12, 积分数 = 34 WHERE 用户号 = 'fxUp3'"));
+    up3->ctx.state.CurrentUser.Credibility = 7;  // the server's level wins
     const remote::ServerStanding full = remote::LoadServerStanding(up3->ctx);
+    ASSERT_TRUE(full.loaded);
+    EXPECT_EQ(up3->ctx.state.CurrentUser.Credibility, 3);
+    EXPECT_EQ(remote::StandingText(up3->ctx.state, full),
+              QStringLiteral("用户 fxUp3 信誉度为：3 级；现有 12 金币；积分数 34"));
     EXPECT_EQ(full.serverPapers, 30);
     EXPECT_EQ(remote::UploadQuota(up3->ctx.state, full), 0);
     // The server refuses a 31st paper whatever the client says.
@@ -329,43 +339,61 @@ TEST_F(PaperSharing, ANumberTakenByAnotherPaperIsRenumberedOnBothSides) {
     auto up6 = loggedIn(kUp6);
     const QString id = QStringLiteral("fxNum");
     makePaper(*up6, id, kUp6.id, 30, 0);
-    const QString taken = questionId(id, 5);
+    // In the same batch: a number another paper holds, and one another user reserved.
+    const QString held = questionId(id, 5);
+    const QString reserved = questionId(id, 7);
     server(QStringLiteral("INSERT INTO lanvik.总题库 (发表号, 试卷号, 用户号) VALUES ($1, "
                           "'fxElse', 'fxUp8')"),
-           {taken});
-    up6->exec(QStringLiteral("Update 用户表 Set 总题号 = ? Where 用户号 = '单机用户'"), {taken});
+           {held});
+    server(QStringLiteral("INSERT INTO lanvik.lanvik_question_numbers (发表号, 用户号, 试卷号) "
+                          "VALUES ($1, 'fxUp8', 'fxElse')"),
+           {reserved});
+    up6->exec(QStringLiteral("Update 用户表 Set 总题号 = ? Where 用户号 = '单机用户'"), {held});
     ASSERT_TRUE(upload(*up6, id));
 
-    EXPECT_EQ(up6->scalar(QStringLiteral("Select count(*) From 总题库 Where 发表号 = ?"), {taken})
-                  .toInt(),
-              0);
     const QStringList onServer = serverQuestions(id);
     EXPECT_EQ(onServer.size(), 30);
-    EXPECT_FALSE(onServer.contains(taken, Qt::CaseInsensitive));
-    const QString renamed = up6->scalar(QStringLiteral("Select 总题号 From 用户表 Where 用户号 = "
-                                                       "'单机用户'"))
-                                .toString();
-    EXPECT_NE(renamed, taken);
-    EXPECT_TRUE(onServer.contains(renamed, Qt::CaseInsensitive));
-    EXPECT_EQ(up6->scalar(QStringLiteral("Select 问题 From 总题库 Where 发表号 = ?"), {renamed})
+    for (const auto& [number, taken] : {std::pair{5, held}, std::pair{7, reserved}}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(
+            up6->scalar(QStringLiteral("Select count(*) From 总题库 Where 发表号 = ?"), {taken})
+                .toInt(),
+            0);
+        EXPECT_FALSE(onServer.contains(taken, Qt::CaseInsensitive));
+        const QString renamed =
+            up6->scalar(QStringLiteral("Select 发表号 From 总题库 Where 问题 = ?"),
+                        {QStringLiteral("问题 %1 «x»").arg(number)})
+                .toString();
+        EXPECT_NE(renamed, taken);
+        EXPECT_TRUE(onServer.contains(renamed, Qt::CaseInsensitive));
+    }
+    // What pointed at the old number follows it.
+    EXPECT_EQ(up6->scalar(QStringLiteral("Select 总题号 From 用户表 Where 用户号 = '单机用户'"))
                   .toString(),
-              QStringLiteral("问题 5 «x»"));
-    // The other paper keeps its question.
+              up6->scalar(QStringLiteral("Select 发表号 From 总题库 Where 问题 = '问题 5 «x»'"))
+                  .toString());
+    // The other paper keeps its question, the other user his reservation.
     EXPECT_EQ(
-        server(QStringLiteral("SELECT 试卷号::text FROM lanvik.总题库 WHERE 发表号 = $1"), {taken})
+        server(QStringLiteral("SELECT 试卷号::text FROM lanvik.总题库 WHERE 发表号 = $1"), {held})
             .toString(),
         QStringLiteral("fxElse"));
+    EXPECT_EQ(server(QStringLiteral("SELECT 用户号::text FROM lanvik.lanvik_question_numbers "
+                                    "WHERE 发表号 = $1"),
+                     {reserved})
+                  .toString(),
+              QStringLiteral("fxUp8"));
 }
 
 TEST_F(PaperSharing, AnInterruptedUploadLeavesTheServersPaperWhole) {
     auto up6 = loggedIn(kUp6);
     const QString id = QStringLiteral("fxStop");
-    makePaper(*up6, id, kUp6.id, 30, 2);
+    // More questions than one batch holds.
+    makePaper(*up6, id, kUp6.id, remote::kUploadBatchQuestions * 2 + 30, 2);
     ASSERT_TRUE(upload(*up6, id));
     const QStringList before = serverQuestions(id);
     up6->exec(QStringLiteral("Update 总题库 Set 问题 = '新' Where 试卷号 = ?"), {id});
 
-    // Cancelled at the tenth question; then the server goes away at the tenth.
+    // Cancelled after the first batch; then the server goes away after the first batch.
     for (const bool serverGone : {false, true}) {
         SCOPED_TRACE(serverGone ? "server gone" : "cancelled");
         const auto existed = remote::ConfirmUpload(up6->ctx, localPaper(*up6, id),
@@ -375,7 +403,8 @@ TEST_F(PaperSharing, AnInterruptedUploadLeavesTheServersPaperWhole) {
         const auto report = remote::UploadPaper(
             up6->ctx, id, *existed,
             [&](const remote::TransferProgress& p) {
-                if (p.index == 10) {
+                EXPECT_EQ(p.index, remote::kUploadBatchQuestions);
+                if (p.index == remote::kUploadBatchQuestions) {
                     if (serverGone) {
                         up6->ctx.state.RemoteConnectionString =
                             QStringLiteral("Server=127.0.0.1\\X,1;database=QorTiKu100;Uid=x;Pwd=x");
