@@ -392,9 +392,11 @@ DELETE FROM 考类表 WHERE 考类 = 'vandal';
 DELETE FROM 总题库 WHERE 试卷号 = 'vandal';
 DELETE FROM lanvik_sessions WHERE 考类 = 'vandal';
 EOF
+    # Set inside a DO block, so that log_statement = ddl does not log the password.
     {
         echo '\getenv client_pw LANVIK_PG_CLIENT_PASSWORD'
-        echo "SELECT format('ALTER ROLE lanvik_client PASSWORD %L', :'client_pw') \\gexec"
+        echo "SELECT set_config('lanvik.client_password', :'client_pw', false) \\g /dev/null"
+        echo "DO \$\$ BEGIN EXECUTE format('ALTER ROLE lanvik_client PASSWORD %L', current_setting('lanvik.client_password')); END \$\$;"
     } | superuser_psql postgres >/dev/null || failures=$((failures + 1))
     [ "$failures" -eq 0 ] && echo "ok: the vandal locked no table and changed nothing for others"
     return "$failures"
@@ -581,6 +583,48 @@ SQL
     return "$failures"
 }
 
+# A client through the pool changes its role's defaults and password; `lanvik-admin server
+# check` finds both and `server repair` undoes them. Needs a built lanvik-admin.
+pool_roles_test() {
+    local failures=0 admin="${LANVIK_ADMIN:-}" candidate secret report superuser
+    if [ -z "$admin" ]; then
+        for candidate in "$root/build-test/src/lanvik-admin" "$root/build/src/lanvik-admin"; do
+            if [ -x "$candidate" ]; then admin="$candidate"; break; fi
+        done
+    fi
+    if ! pool_running || [ -z "$admin" ] || [ ! -x "$admin" ]; then
+        echo "skip: server check/repair (no pool or no built lanvik-admin)"
+        return 0
+    fi
+    secret="$(as_runner cat "$pool/userlist.txt" | sed -n 's/^"lanvik_pool" "\(.*\)"$/\1/p')"
+    superuser="Server=$socket,$port;database=$database;Uid=postgres"
+    admin_run() {
+        LANVIK_SERVER_PASSWORD=unused LANVIK_PG_POOL_PASSWORD="$secret" "$admin" server "$@" "$superuser"
+    }
+    pool_psql -c "ALTER ROLE lanvik_pool SET enable_indexscan = off" \
+        -c "ALTER ROLE lanvik_pool IN DATABASE \"$database\" SET default_transaction_isolation = serializable" \
+        -c "ALTER ROLE lanvik_pool PASSWORD 'vandal'" >/dev/null
+    if report="$(admin_run check 2>&1)"; then
+        echo "FAIL: server check found nothing after the vandal: $report" >&2
+        failures=$((failures + 1))
+    elif [[ "$report" == *"enable_indexscan=off"* && "$report" == *"default_transaction_isolation=serializable IN DATABASE"* &&
+        "$report" == *"lanvik_pool: 密码已被更改"* ]]; then
+        echo "ok: server check finds the pool role's changed defaults and password"
+    else
+        echo "FAIL: server check reported: $report" >&2
+        failures=$((failures + 1))
+    fi
+    if admin_run repair >/dev/null 2>&1 && report="$(admin_run check 2>&1)" &&
+        [ "$(pool_psql -c 'SHOW enable_indexscan')" = on ] &&
+        [ "$(pool_psql -c 'SHOW transaction_isolation')" = "read committed" ]; then
+        echo "ok: server repair restores the pool role; the pool works with fresh connections"
+    else
+        echo "FAIL: after server repair: $report" >&2
+        failures=$((failures + 1))
+    fi
+    return "$failures"
+}
+
 started_here=0
 cleanup() {
     if [ "$started_here" -eq 1 ]; then stop; fi
@@ -626,6 +670,7 @@ selftest() {
     fi
     vandal_test || failures=$((failures + 1))
     pool_test || failures=$((failures + 1))
+    pool_roles_test || failures=$((failures + 1))
     if diff <(grep -E '^INSERT INTO (列|版本表)' "$root/data/base.sql") \
         <(grep -E '^INSERT INTO (列|版本表)' "$root/server/seed.sql") >/dev/null; then
         echo "ok: server base data carries the lines of data/base.sql"
