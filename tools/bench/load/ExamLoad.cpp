@@ -59,6 +59,12 @@ struct Examinee {
     qint64 sentAt = 0;    // ns of the clock when the call went out
     qint64 resumeAt = 0;  // ns: the think time ends
     QString error;
+    PGresult* result = nullptr;  // of the call under way, until its end arrives
+
+    Examinee() = default;
+    Examinee(const Examinee&) = delete;
+    Examinee& operator=(const Examinee&) = delete;
+    ~Examinee() { PQclear(result); }
 };
 
 qint64 ticksPerSecond() {
@@ -364,6 +370,8 @@ private:
         }
     }
 
+    // Reads what arrived; a call is complete when libpq hands out the null after its result,
+    // and only then may the next one go out.
     void drain(Examinee& e) {
         PGconn* c = e.conn.get();
         if (PQconsumeInput(c) == 0) {
@@ -373,15 +381,18 @@ private:
         while (PQisBusy(c) == 0) {
             PGresult* result = PQgetResult(c);
             if (result == nullptr) {
+                std::unique_ptr<PGresult, decltype(&PQclear)> done(e.result, PQclear);
+                e.result = nullptr;
+                if (done) {
+                    received(e, done.get());
+                }
                 return;
             }
-            // One result per call; the null that ends it comes next.
-            received(e, result);
-            PQclear(result);
-            while (PGresult* rest = PQgetResult(c)) {
-                PQclear(rest);
+            if (e.result == nullptr) {
+                e.result = result;
+            } else {
+                PQclear(result);
             }
-            return;
         }
     }
 
