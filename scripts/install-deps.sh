@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev
   libsqlite3-dev sqlite3
-  libpq-dev postgresql postgresql-contrib
+  libpq-dev postgresql postgresql-contrib pgbouncer
   googletest libgtest-dev libgmock-dev
   clang-format
   clang

@@ -1297,6 +1297,61 @@ LANGUAGE sql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
     SELECT (100000 + ('x' || encode(gen_random_bytes(4), 'hex'))::bit(32)::bigint % 900000)::text
 $$;
 
+-- The category's scheduled window is open now: 开考时间 passed (or none), 结考时间 not yet
+-- reached (or none). Server local time, as the calling API function sets it.
+CREATE FUNCTION lvk_window_open(category 考类表) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
+    SELECT (category.开考时间 IS NULL OR category.开考时间 <= localtimestamp)
+       AND (category.结考时间 IS NULL OR localtimestamp < category.结考时间)
+$$;
+
+-- The category's 结考时间 has come.
+CREATE FUNCTION lvk_window_closed(category 考类表) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
+    SELECT category.结考时间 IS NOT NULL AND category.结考时间 <= localtimestamp
+$$;
+
+-- Ends one examinee's exam as his submission does: the time counted, 考毕否 1, collated
+-- with the answers received. Nothing for a finished examinee. True when it ended one.
+CREATE FUNCTION lvk_end_exam(category citext, examinee citext) RETURNS boolean
+LANGUAGE plpgsql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM 考生表 AS e WHERE e.考类 = category AND e.考试人 = examinee
+                                             AND coalesce(e.考毕否, 0) = 0) THEN
+        RETURN false;
+    END IF;
+    PERFORM lvk_exam_tick(category, examinee, false);
+    UPDATE 考生表 AS e SET 考毕否 = 1, 心跳时间 = NULL
+     WHERE e.考类 = category AND e.考试人 = examinee;
+    PERFORM lvk_collate(category, examinee);
+    RETURN true;
+END
+$$;
+
+-- Ends the open exams (started: 登录次数 > 0, not submitted) of every category whose
+-- 结考时间 has come, or of that one category. The number of examinees ended. The owner's
+-- cron job calls it without a category: `SELECT lanvik.lvk_end_closed_exams()`.
+CREATE FUNCTION lvk_end_closed_exams(only_category citext DEFAULT NULL) RETURNS integer
+LANGUAGE plpgsql VOLATILE SET search_path = lanvik, public, pg_temp
+SET statement_timeout = '60s' SET lock_timeout = '3s' SET TimeZone FROM CURRENT AS $$
+DECLARE
+    r record;
+    ended integer := 0;
+BEGIN
+    FOR r IN SELECT DISTINCT e.考类, e.考试人
+               FROM 考生表 AS e JOIN 考类表 AS k ON k.考类 = e.考类
+              WHERE lvk_window_closed(k) AND coalesce(e.考毕否, 0) = 0
+                AND coalesce(e.登录次数, 0) > 0
+                AND (only_category IS NULL OR k.考类 = only_category)
+              ORDER BY 1, 2 LOOP
+        IF lvk_end_exam(r.考类, r.考试人) THEN
+            ended := ended + 1;
+        END IF;
+    END LOOP;
+    RETURN ended;
+END
+$$;
+
 -- ---------------------------------------------------------------------------------------
 -- Before the examinee's password: what anyone may read.
 
@@ -1306,7 +1361,7 @@ LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
 SET TimeZone FROM CURRENT AS $$
     SELECT k.考类 FROM 考类表 AS k
-     WHERE k.考类 > ' ' AND k.有效日 > current_date
+     WHERE k.考类 > ' ' AND k.有效日 > current_date AND lvk_window_open(k)
      ORDER BY k.考类 DESC
 $$;
 
@@ -1331,9 +1386,10 @@ SET TimeZone FROM CURRENT AS $$
 $$;
 
 -- The examinee login. 结果: 0 no such examinee, 1 wrong password, 2 accepted with 会话, the
--- exam token bound to this 考类 and 考试人. The first row (lowest 主键) decides; an examinee
--- without a password logs in with an empty one. While the examinee's login delay runs:
--- error LV429, nothing checked.
+-- exam token bound to this 考类 and 考试人, 3 the category's scheduled window is not open
+-- (the password is not checked; at the closing time its open exams end). The first row
+-- (lowest 主键) decides; an examinee without a password logs in with an empty one. While the
+-- examinee's login delay runs: error LV429, nothing checked.
 CREATE FUNCTION lanvik_examinee_login(kaolei text, kaoshiren text, mima text)
 RETURNS TABLE (结果 integer, 会话 text)
 LANGUAGE plpgsql SECURITY DEFINER
@@ -1342,8 +1398,17 @@ SET TimeZone FROM CURRENT AS $$
 DECLARE
     account citext := lvk_examinee_account(kaolei, kaoshiren);
     row_ 考生表%ROWTYPE;
+    cat 考类表%ROWTYPE;
 BEGIN
     PERFORM lvk_check_login_wait('exam', account);
+    SELECT * INTO cat FROM 考类表 AS k WHERE k.考类 = kaolei::citext;
+    IF FOUND AND NOT lvk_window_open(cat) THEN
+        IF lvk_window_closed(cat) THEN
+            PERFORM lvk_end_closed_exams(cat.考类);
+        END IF;
+        RETURN QUERY SELECT 3, NULL::text;
+        RETURN;
+    END IF;
     SELECT * INTO row_ FROM 考生表 AS e
      WHERE e.考类 = kaolei::citext AND e.考试人 = kaoshiren::citext
      ORDER BY e.主键 LIMIT 1;
@@ -1504,7 +1569,8 @@ LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
 $$;
 
 -- The open exam window's heartbeat, at least once a minute. The used minutes after it;
--- -1 no live exam token.
+-- -1 no live exam token; -4 the category's closing time has come (the exam is ended with the
+-- answers received).
 CREATE FUNCTION lanvik_exam_heartbeat(token text) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
@@ -1515,6 +1581,10 @@ BEGIN
     SELECT * INTO me FROM lvk_examinee(token);
     IF me.category IS NULL THEN
         RETURN -1;
+    END IF;
+    IF EXISTS (SELECT 1 FROM 考类表 AS k WHERE k.考类 = me.category AND lvk_window_closed(k)) THEN
+        PERFORM lvk_end_exam(me.category, me.examinee);
+        RETURN -4;
     END IF;
     PERFORM lvk_exam_tick(me.category, me.examinee, true);
     RETURN coalesce(lvk_used_minutes(me.category, me.examinee), -1);
@@ -1543,8 +1613,9 @@ $$;
 
 -- Answers one item of the examinee's own set (主键 of 考题库); the server scores it with the
 -- category's 多选半分 and stamps the time. 1 accepted; 0 no such item in his set; -1 no live
--- exam token; -2 already submitted; -3 the time is up. Sending the same answer again
--- changes nothing but the time.
+-- exam token; -2 already submitted; -3 the time is up; -4 outside the category's scheduled
+-- window (from its closing time on the exam is ended with the answers received). Sending
+-- the same answer again changes nothing but the time.
 CREATE FUNCTION lanvik_exam_answer(token text, itemkey integer, answer text) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
@@ -1552,7 +1623,7 @@ SET TimeZone FROM CURRENT AS $$
 DECLARE
     me record;
     who 考生表%ROWTYPE;
-    half real;
+    cat 考类表%ROWTYPE;
 BEGIN
     SELECT * INTO me FROM lvk_examinee(token);
     IF me.category IS NULL THEN
@@ -1563,16 +1634,23 @@ BEGIN
     IF NOT FOUND THEN
         RETURN -1;
     END IF;
+    SELECT * INTO cat FROM 考类表 AS k WHERE k.考类 = me.category;
+    IF lvk_window_closed(cat) THEN
+        PERFORM lvk_end_exam(me.category, me.examinee);
+        RETURN -4;
+    END IF;
+    IF FOUND AND NOT lvk_window_open(cat) THEN
+        RETURN -4;
+    END IF;
     IF coalesce(who.考毕否, 0) > 0 THEN
         RETURN -2;
     END IF;
     IF coalesce(who.已用分钟, 0) >= coalesce(who.考试分钟, 0) THEN
         RETURN -3;
     END IF;
-    SELECT k.多选半分 INTO half FROM 考类表 AS k WHERE k.考类 = me.category;
     UPDATE 考题库 AS i
        SET 考试回答 = coalesce(answer, ''), 标记人 = '',
-           考试得分 = lvk_score(i.性质, i.正确答案, coalesce(answer, ''), i.得分数, coalesce(half, 0)),
+           考试得分 = lvk_score(i.性质, i.正确答案, coalesce(answer, ''), i.得分数, coalesce(cat.多选半分, 0)),
            考试时间 = localtimestamp(0)
      WHERE i.主键 = itemkey AND i.考类 = me.category AND i.考试人 = me.examinee;
     RETURN CASE WHEN FOUND THEN 1 ELSE 0 END;
@@ -1674,13 +1752,16 @@ SET TimeZone FROM CURRENT AS $$
 $$;
 
 -- Saves one category row of the grid: updates the row named old_name (empty: the row named
--- kaolei), or creates it. 3 created, 2 updated, 0 blank name, -1 refused.
+-- kaolei), or creates it. 3 created, 2 updated, 0 blank name, -1 refused, -2 the closing
+-- time is not after the opening time. The scheduled window (p开考时间, p结考时间): NULL
+-- keeps the stored time, an infinite one ('-infinity', 'infinity') removes that bound.
 CREATE FUNCTION lanvik_save_category(
     session text, old_name text, kaolei text, p单位 text, p选择串 text, p条件串 text, p排序串 text,
     p说明 text, p总题数 integer, p知识题数 integer, p判断题数 integer, p单选题数 integer,
     p多选题数 integer, p填空题数 integer, p解答题数 integer, p知识题分 real, p判断题分 real,
     p单选题分 real, p多选题分 real, p多选半分 real, p填空题分 real, p解答题分 real,
-    p设置日 timestamp, p有效日 timestamp, p现用否 integer, p总分钟数 integer)
+    p设置日 timestamp, p有效日 timestamp, p现用否 integer, p总分钟数 integer,
+    p开考时间 timestamp DEFAULT NULL, p结考时间 timestamp DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
@@ -1688,12 +1769,21 @@ SET TimeZone FROM CURRENT AS $$
 DECLARE
     name citext := btrim(coalesce(kaolei, ''));
     key citext := coalesce(nullif(btrim(coalesce(old_name, '')), ''), btrim(coalesce(kaolei, '')));
+    stored 考类表%ROWTYPE;
+    opens timestamp;
+    closes timestamp;
 BEGIN
     IF NOT lvk_category_admin(session) THEN
         RETURN -1;
     END IF;
     IF name = '' THEN
         RETURN 0;
+    END IF;
+    SELECT * INTO stored FROM 考类表 AS k WHERE k.考类 = key;
+    opens := CASE WHEN p开考时间 IS NULL THEN stored.开考时间 WHEN isfinite(p开考时间) THEN p开考时间 END;
+    closes := CASE WHEN p结考时间 IS NULL THEN stored.结考时间 WHEN isfinite(p结考时间) THEN p结考时间 END;
+    IF closes <= opens THEN
+        RETURN -2;
     END IF;
     UPDATE 考类表 AS k
        SET 考类 = name, 单位 = coalesce(p单位, ''), 选择串 = coalesce(p选择串, ''),
@@ -1706,7 +1796,8 @@ BEGIN
            多选题分 = coalesce(p多选题分, k.多选题分), 多选半分 = coalesce(p多选半分, k.多选半分),
            填空题分 = coalesce(p填空题分, k.填空题分), 解答题分 = coalesce(p解答题分, k.解答题分),
            设置日 = coalesce(p设置日, k.设置日), 有效日 = coalesce(p有效日, k.有效日),
-           现用否 = coalesce(p现用否, k.现用否), 总分钟数 = coalesce(p总分钟数, k.总分钟数)
+           现用否 = coalesce(p现用否, k.现用否), 总分钟数 = coalesce(p总分钟数, k.总分钟数),
+           开考时间 = opens, 结考时间 = closes
      WHERE k.考类 = key;
     IF FOUND THEN
         RETURN 2;
@@ -1723,7 +1814,8 @@ BEGIN
            多选题分 = coalesce(p多选题分, k.多选题分), 多选半分 = coalesce(p多选半分, k.多选半分),
            填空题分 = coalesce(p填空题分, k.填空题分), 解答题分 = coalesce(p解答题分, k.解答题分),
            设置日 = coalesce(p设置日, k.设置日), 有效日 = coalesce(p有效日, k.有效日),
-           现用否 = coalesce(p现用否, k.现用否), 总分钟数 = coalesce(p总分钟数, k.总分钟数)
+           现用否 = coalesce(p现用否, k.现用否), 总分钟数 = coalesce(p总分钟数, k.总分钟数),
+           开考时间 = opens, 结考时间 = closes
      WHERE k.考类 = name;
     RETURN 3;
 END
@@ -2195,6 +2287,22 @@ BEGIN
     END LOOP;
     PERFORM lvk_rank(kaolei::citext);
     RETURN n;
+END
+$$;
+
+-- Ends the open exams of every category whose closing time has come, with the answers
+-- received (an examinee's own calls do it for him too; this catches those who never call
+-- again). For examinee administrators; the owner's cron job calls lvk_end_closed_exams().
+-- The examinees ended; -1 refused.
+CREATE FUNCTION lanvik_end_closed_exams(session text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+BEGIN
+    IF NOT lvk_examinee_admin(session) THEN
+        RETURN -1;
+    END IF;
+    RETURN lvk_end_closed_exams(NULL);
 END
 $$;
 

@@ -6,6 +6,10 @@
 --                  SELECT on public data and EXECUTE on the API functions (schema.sql,
 --                  functions.sql), nothing else. A connection limit keeps one user from
 --                  taking every connection.
+--   lanvik_pool    what the connection pool (PgBouncer, in front of the server) logs in with
+--                  for all the clients it serves. A member of lanvik_client: the same rights,
+--                  nothing more. Its password lives only on the server host (the pool's
+--                  configuration); it logs in over the server's local socket only.
 --   lanvik_condition, lanvik_console
 --                  cannot log in; they own the functions that run a category condition
 --                  (reads 总题库 only) and the author's SQL console. lanvik_owner is a member
@@ -17,6 +21,7 @@
 --
 --   SELECT set_config('lanvik.owner_password', '<password>', false);
 --   SELECT set_config('lanvik.client_password', '<password>', false);
+--   SELECT set_config('lanvik.pool_password', '<password>', false);     -- with a pool only
 --
 -- An empty or missing setting leaves that role's password as it is (a new role then has
 -- none and cannot log in over the network until one is set).
@@ -27,7 +32,8 @@ DECLARE
     created boolean;
 BEGIN
     FOR r IN SELECT * FROM (VALUES ('lanvik_owner', current_setting('lanvik.owner_password', true)),
-                                   ('lanvik_client', current_setting('lanvik.client_password', true)))
+                                   ('lanvik_client', current_setting('lanvik.client_password', true)),
+                                   ('lanvik_pool', current_setting('lanvik.pool_password', true)))
                            AS v(name, password) LOOP
         created := NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.name);
         IF created THEN
@@ -73,3 +79,19 @@ $$;
 -- and a forgotten open transaction does not hold its locks for ever.
 ALTER ROLE lanvik_client SET search_path = lanvik, public;
 ALTER ROLE lanvik_client SET idle_in_transaction_session_timeout = '5min';
+
+-- The pool role: the client's rights through membership, its own connection limit (the
+-- pool's server connections: lanvik.pool_connection_limit, default 40), and the same
+-- defaults as the client role. The pool's connect_query and reset query set the session
+-- settings again; `lanvik-admin server check` reports any other default set on these roles
+-- (a client through the pool may set its role's own defaults) and `server repair` removes it.
+GRANT lanvik_client TO lanvik_pool;
+DO $$
+BEGIN
+    EXECUTE format('ALTER ROLE lanvik_pool CONNECTION LIMIT %s',
+                   coalesce(nullif(current_setting('lanvik.pool_connection_limit', true), '')::integer,
+                            40));
+END
+$$;
+ALTER ROLE lanvik_pool SET search_path = lanvik, public;
+ALTER ROLE lanvik_pool SET idle_in_transaction_session_timeout = '5min';

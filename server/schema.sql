@@ -330,6 +330,12 @@ CREATE INDEX IF NOT EXISTS 考题库_考试人 ON 考题库 (考类, 考试人, 
 ALTER TABLE 考生表 ADD COLUMN IF NOT EXISTS 用时秒 double precision DEFAULT 0;
 ALTER TABLE 考生表 ADD COLUMN IF NOT EXISTS 心跳时间 timestamptz;
 
+-- The scheduled window of a category, in the server's local time: before 开考时间 and from
+-- 结考时间 on the category is not offered, its examinees cannot log in and answers are
+-- refused; 结考时间 ends its open exams with the answers received. NULL: no bound.
+ALTER TABLE 考类表 ADD COLUMN IF NOT EXISTS 开考时间 timestamp;
+ALTER TABLE 考类表 ADD COLUMN IF NOT EXISTS 结考时间 timestamp;
+
 -- Examinee passwords are bcrypt hashes; '' means none is set (the examinee logs in with an
 -- empty password). Rows written before hashing are hashed here once.
 UPDATE 考生表 SET 密码 = crypt(密码, gen_salt('bf', 6))

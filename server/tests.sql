@@ -392,6 +392,7 @@ BEGIN
         ('lanvik_collate(考类甲, ks02)', $q$SELECT lanvik_collate($1, '考类''甲%', 'ks02') <> ''$q$, '{qor,zur,gly}'),
         ('lanvik_collate_category', $q$SELECT lanvik_collate_category($1, 'r_nothing') = 0$q$, '{qor,zur,gly}'),
         ('lanvik_rank_category', $q$SELECT lanvik_rank_category($1, 'r_nothing') = 0$q$, '{qor,zur,gly}'),
+        ('lanvik_end_closed_exams', $q$SELECT lanvik_end_closed_exams($1) >= 0$q$, '{qor,zur,gly}'),
         ('lanvik_load_category(考类甲)', $q$SELECT count(*) = 1 FROM lanvik_load_category($1, '考类''甲%')$q$, '{qor,zur,gly,exam,exam2}'),
         ('lanvik_load_examinee(ks01)', $q$SELECT count(*) = 1 FROM lanvik_load_examinee($1, '考类''甲%', 'ks''01%')$q$, '{qor,zur,gly,exam}'),
         ('lanvik_exam_heartbeat', $q$SELECT lanvik_exam_heartbeat($1) >= 0$q$, '{exam,exam2}'),
@@ -581,6 +582,97 @@ BEGIN
     SET LOCAL ROLE lanvik_client;
     ASSERT lanvik_exam_answer(token, item, 'B') = -3, 'no answer after the time is up';
     ASSERT lanvik_exam_submit(token) <> '', 'submission after the time is up';
+END
+$$;
+
+-- The scheduled window of a category: not offered, no login and no answer outside it; the
+-- closing time ends the open exams with the answers received, on the next call or by the
+-- administrator's (or the cron job's) call.
+DO $$
+DECLARE
+    zur text := pg_temp.t('zur');
+    gly text := pg_temp.t('gly');
+    token text;
+    token2 text;
+    item integer;
+    r record;
+BEGIN
+    RESET ROLE;
+    INSERT INTO 考类表 (考类, 条件串, 有效日, 判断题数, 单选题数, 多选题数, 填空题数, 解答题数)
+    VALUES ('定时', '试卷号 = ''e_bank''', localtimestamp + interval '10 days', 3, 0, 0, 0, 0);
+    INSERT INTO 考生表 (考类, 考试人, 有效日) VALUES ('定时', 'w1', localtimestamp + interval '10 days'),
+        ('定时', 'w2', localtimestamp + interval '10 days'), ('定时', 'w3', localtimestamp + interval '10 days');
+    SET LOCAL ROLE lanvik_client;
+    ASSERT (SELECT count(*) FROM lanvik_generate_category(gly, '定时') WHERE 试题数 = 9) = 1, 'three sets';
+
+    -- Saving: NULL keeps, an infinite time removes the bound, closing must follow opening.
+    ASSERT lanvik_save_category(zur, '', '定时', '', '', '试卷号 = ''e_bank''', '', '', 3, 0, 3, 0, 0, 0, 0,
+               NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 90,
+               localtimestamp + interval '1 hour', localtimestamp + interval '2 hours') = 2, 'a window in an hour';
+    ASSERT lanvik_save_category(zur, '', '定时', '', '', '试卷号 = ''e_bank''', '', '', 3, 0, 3, 0, 0, 0, 0,
+               NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 90) = 2, 'saved without the window';
+    SELECT * INTO r FROM lanvik_load_category(zur, '定时');
+    ASSERT r.开考时间 > localtimestamp AND r.结考时间 > r.开考时间, format('the window is kept: %s', r);
+    ASSERT lanvik_save_category(zur, '', '定时', '', '', '', '', '', 3, 0, 3, 0, 0, 0, 0,
+               NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 90,
+               NULL, localtimestamp) = -2, 'closing before opening is refused';
+    ASSERT lanvik_save_category(gly, '', '定时', '', '', '', '', '', 3, 0, 3, 0, 0, 0, 0,
+               NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 90,
+               '-infinity', 'infinity') = -1, 'only category administrators set the window';
+    ASSERT (SELECT 条件串 FROM lanvik_load_category(zur, '定时')) = '试卷号 = ''e_bank''', 'nothing changed';
+
+    -- Before the opening: not offered, no login (the password is not even checked).
+    ASSERT '定时' NOT IN (SELECT * FROM lanvik_exam_categories()), 'not offered before the opening';
+    ASSERT (SELECT 结果 FROM lanvik_examinee_login('定时', 'w1', 'wrong')) = 3, 'no login before the opening';
+    RESET ROLE;
+    ASSERT NOT EXISTS (SELECT 1 FROM lanvik_login_failures WHERE account = lvk_examinee_account('定时', 'w1')),
+        'and no failure counted';
+    SET LOCAL ROLE lanvik_client;
+
+    -- Open: offered, logins and answers.
+    ASSERT lanvik_save_category(zur, '', '定时', '', '', '试卷号 = ''e_bank''', '', '', 3, 0, 3, 0, 0, 0, 0,
+               NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 90,
+               localtimestamp - interval '1 minute', 'infinity') = 2, 'opened a minute ago, no closing';
+    ASSERT (SELECT 结考时间 IS NULL FROM lanvik_load_category(zur, '定时')), 'infinity removes the closing';
+    ASSERT '定时' IN (SELECT * FROM lanvik_exam_categories()), 'offered while open';
+    SELECT 会话 INTO token FROM lanvik_examinee_login('定时', 'w1', '');
+    SELECT 会话 INTO token2 FROM lanvik_examinee_login('定时', 'w2', '');
+    ASSERT token IS NOT NULL AND token2 IS NOT NULL, 'logins while open';
+    ASSERT lanvik_exam_begin(token, '张三', '测试部', '1234567') = 1 AND lanvik_exam_begin(token2, '李四', '测试部', '1234567') = 1,
+        'both start';
+    SELECT 主键 INTO item FROM lanvik_exam_items(token) ORDER BY 顺序号 LIMIT 1;
+    ASSERT lanvik_exam_answer(token, item, 'A') = 1, 'an answer while open';
+
+    -- The opening moved into the future again: answers refused, nothing ended.
+    RESET ROLE;
+    UPDATE 考类表 SET 开考时间 = localtimestamp + interval '1 hour' WHERE 考类 = '定时';
+    SET LOCAL ROLE lanvik_client;
+    ASSERT lanvik_exam_answer(token, item, 'B') = -4, 'no answer before the opening';
+    RESET ROLE;
+    ASSERT (SELECT 考试回答 FROM 考题库 WHERE 主键 = item) = 'A' AND
+           (SELECT 考毕否 FROM 考生表 WHERE 考类 = '定时' AND 考试人 = 'w1') = 0, 'the answer and the exam stay';
+
+    -- Closed: the next call of an examinee ends his exam with the answers received.
+    UPDATE 考类表 SET 开考时间 = localtimestamp - interval '2 hours', 结考时间 = localtimestamp - interval '1 second'
+     WHERE 考类 = '定时';
+    SET LOCAL ROLE lanvik_client;
+    ASSERT '定时' NOT IN (SELECT * FROM lanvik_exam_categories()), 'not offered after the closing';
+    ASSERT lanvik_exam_answer(token, item, 'B') = -4, 'no answer after the closing';
+    RESET ROLE;
+    SELECT * INTO r FROM 考生表 WHERE 考类 = '定时' AND 考试人 = 'w1';
+    ASSERT r.考毕否 = 1 AND r.总对数 = 1 AND r.总题数 = 3, format('w1 ended with his answer: %s', r);
+    ASSERT (SELECT 考毕否 FROM 考生表 WHERE 考类 = '定时' AND 考试人 = 'w2') = 0, 'w2 not yet';
+    SET LOCAL ROLE lanvik_client;
+    ASSERT lanvik_end_closed_exams(pg_temp.t('user3')) = -1, 'an ordinary user ends nothing';
+    ASSERT lanvik_end_closed_exams(gly) = 1, 'the administrator ends w2 (w3 never started)';
+    ASSERT lanvik_end_closed_exams(gly) = 0, 'and nothing twice';
+    ASSERT lanvik_exam_heartbeat(token2) = -4, 'w2''s window hears it is over';
+    ASSERT (SELECT 结果 FROM lanvik_examinee_login('定时', 'w3', '')) = 3, 'no login after the closing';
+    RESET ROLE;
+    ASSERT (SELECT string_agg(考试人 || ':' || 考毕否, ',' ORDER BY 考试人) FROM 考生表 WHERE 考类 = '定时')
+           = 'w1:1,w2:1,w3:0', 'started exams ended, the absent examinee untouched';
+    ASSERT lvk_end_closed_exams() = 0, 'the cron job finds nothing left';
+    SET LOCAL ROLE lanvik_client;
 END
 $$;
 

@@ -135,12 +135,17 @@ PGresult* runPrepared(PGconn* conn, const QByteArray& name, const pg::BoundParam
                           bound.formats(), 0);
 }
 
-Result execute(PGconn* conn, PreparedStatements& prepared, const QString& sql,
+// Through a transaction-mode pool (`prepared` null) every statement runs unnamed: the next
+// transaction may meet another server connection, which knows none of our names.
+Result execute(PGconn* conn, PreparedStatements* prepared, const QString& sql,
                const Params& params) {
     const pg::BoundParams bound(params);
     const QByteArray text = sql.toUtf8();
+    if (prepared == nullptr) {
+        return checked(conn, runUnnamed(conn, text, bound), sql);
+    }
     const QByteArray key = text + bound.typeKey();
-    const PreparedStatements::Plan plan = prepared.plan(key);
+    const PreparedStatements::Plan plan = prepared->plan(key);
     if (plan.step == PreparedStatements::Step::RunUnnamed) {
         return checked(conn, runUnnamed(conn, text, bound), sql);
     }
@@ -152,11 +157,11 @@ Result execute(PGconn* conn, PreparedStatements& prepared, const QString& sql,
             conn,
             PQprepare(conn, plan.name.constData(), text.constData(), bound.count(), bound.types()),
             sql);
-        prepared.keep(key, plan.name);
+        prepared->keep(key, plan.name);
     }
     Result result(runPrepared(conn, plan.name, bound));
     if (isStale(result.get())) {
-        prepared.forget(key);
+        prepared->forget(key);
         // Outside a transaction nothing was lost by the failure, so the text simply runs
         // again; inside one the transaction is spoilt and the caller sees the error.
         if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
@@ -209,8 +214,9 @@ void noticeReceived(void* closing, const PGresult* notice) {
 
 PostgresConnection::PostgresConnection(const QString& connectionString, const ServerTls& tls)
     : prepared_(std::make_unique<PreparedStatements>()) {
-    const QList<LibpqParameter> parameters =
-        libpqParameters(ServerAddress::parse(connectionString), tls);
+    const ServerAddress address = ServerAddress::parse(connectionString);
+    pooled_ = address.pooled;
+    const QList<LibpqParameter> parameters = libpqParameters(address, tls);
     std::vector<const char*> keywords;
     std::vector<const char*> values;
     for (const LibpqParameter& parameter : parameters) {
@@ -239,7 +245,7 @@ PostgresConnection::~PostgresConnection() {
 }
 
 void PostgresConnection::setTimeoutSeconds(int seconds) {
-    if (seconds == timeoutSeconds_) {
+    if (pooled_ || seconds == timeoutSeconds_) {
         return;
     }
     const QString sql = QStringLiteral("SET statement_timeout = %1")
@@ -250,11 +256,11 @@ void PostgresConnection::setTimeoutSeconds(int seconds) {
 }
 
 Rows PostgresConnection::queryNative(const QString& sql, const Params& params) {
-    return pg::toRows(execute(conn_, *prepared_, sql, params).get());
+    return pg::toRows(execute(conn_, pooled_ ? nullptr : prepared_.get(), sql, params).get());
 }
 
 qint64 PostgresConnection::execNative(const QString& sql, const Params& params) {
-    const Result result = execute(conn_, *prepared_, sql, params);
+    const Result result = execute(conn_, pooled_ ? nullptr : prepared_.get(), sql, params);
     return QByteArray(PQcmdTuples(result.get())).toLongLong();
 }
 

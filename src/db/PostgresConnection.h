@@ -13,7 +13,8 @@ class PreparedStatements;
 
 // A connection to the database server, opened from a connection string of the program's
 // form (see ServerAddress). The command time-out is 15 seconds until setTimeoutSeconds
-// changes it.
+// changes it; through a transaction-mode pool it is the pool's, and setTimeoutSeconds
+// changes nothing (a session setting would reach the pool's other clients).
 class PostgresConnection final : public Connection {
 public:
     // Connects at once; throws db::Error for a malformed string (without trying to connect)
@@ -41,6 +42,7 @@ private:
     pg_conn* conn_ = nullptr;
     std::unique_ptr<PreparedStatements> prepared_;
     int timeoutSeconds_ = -1;  // -1 when not known
+    bool pooled_ = false;      // through a transaction-mode pool (ServerAddress::pooled)
     bool closing_ = false;     // the server has said it closes this connection
 };
 

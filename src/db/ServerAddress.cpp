@@ -55,6 +55,9 @@ ServerAddress ServerAddress::parse(const QString& connectionString) {
     address.database = firstOf(parts, {"database", "Initial Catalog"});
     address.user = firstOf(parts, {"Uid", "User ID"});
     address.password = firstOf(parts, {"Pwd", "Password"});
+    const QString pooler = parts.value(QStringLiteral("Pooler")).toLower();
+    address.pooled = !pooler.isEmpty() && pooler != u'0' && pooler != QStringLiteral("no") &&
+                     pooler != QStringLiteral("false") && pooler != QStringLiteral("none");
     return address;
 }
 
@@ -67,8 +70,9 @@ QList<LibpqParameter> libpqParameters(const ServerAddress& address, const Server
         " -c idle_in_transaction_session_timeout=" +
         QByteArray::number(serverIdleInTransactionSeconds * 1000) +
         " -c default_transaction_read_only=off -c search_path=lanvik,public -c datestyle=ISO";
-    // An empty value counts as not given: libpq then takes its own default.
-    return {
+    // An empty value counts as not given: libpq then takes its own default. A pool refuses
+    // the options; it fixes the same settings for every server connection itself.
+    QList<LibpqParameter> parameters{
         {"host", address.host.toUtf8()},
         {"port", QByteArray::number(address.port)},
         {"dbname", address.database.toUtf8()},
@@ -84,6 +88,10 @@ QList<LibpqParameter> libpqParameters(const ServerAddress& address, const Server
         {"sslmode", tls.caFile.isEmpty() ? QByteArray("require") : QByteArray("verify-full")},
         {"sslrootcert", tls.caFile.toUtf8()},
     };
+    if (address.pooled) {
+        parameters.removeIf([](const LibpqParameter& p) { return p.first == "options"; });
+    }
+    return parameters;
 }
 
 }  // namespace db

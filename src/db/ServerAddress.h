@@ -14,6 +14,12 @@ namespace db {
 // dropped. Provider and Max Pool Size mean nothing here either (the pool is ours). The string
 // is split at ';' and its values are trimmed, so a password can hold neither a ';' nor
 // spaces at its ends; inside it anything goes.
+//
+// "Pooler=transaction" says that the address is a connection pool in transaction mode
+// (PgBouncer) rather than the server: such a pool refuses startup options and hands each
+// transaction to whichever server connection is free, so the connection sends no options,
+// sets nothing for its session and prepares no named statements (the pool's connect_query
+// and the server functions' own settings bound the waits instead).
 struct ServerAddress {
     static constexpr int defaultPort = 5432;
 
@@ -22,6 +28,7 @@ struct ServerAddress {
     QString database;
     QString user;
     QString password;
+    bool pooled = false;
 
     // Throws db::Error for a string without a server or with a bad port, before any
     // connection attempt. The message never repeats the password.

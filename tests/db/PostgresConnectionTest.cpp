@@ -92,6 +92,30 @@ TEST(ServerAddress, GivesLibpqItsValuesSeparatelyWithBoundedWaits) {
     EXPECT_EQ(parameter(checked, "sslrootcert"), "/etc/lanvik/ca.pem");
 }
 
+// A pool in transaction mode refuses startup options; the flag leaves them out and nothing
+// else: TLS, the waits and the values stay.
+TEST(ServerAddress, APoolerGetsNoStartupOptions) {
+    struct PoolCase {
+        const char* pooler;
+        bool pooled;
+    };
+    const PoolCase cases[] = {{"", false},           {";Pooler=transaction", true},
+                              {";POOLER=yes", true}, {";Pooler=0", false},
+                              {";Pooler=no", false}, {";Pooler= none ", false}};
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(c.pooler);
+        const db::ServerAddress a =
+            db::ServerAddress::parse(QStringLiteral("Server=pool,6432;database=d;Uid=u;Pwd=p") +
+                                     QString::fromUtf8(c.pooler));
+        EXPECT_EQ(a.pooled, c.pooled);
+        const auto parameters = db::libpqParameters(a);
+        EXPECT_EQ(parameter(parameters, "options") == "<absent>", c.pooled);
+        EXPECT_EQ(parameter(parameters, "sslmode"), "require");
+        EXPECT_EQ(parameter(parameters, "connect_timeout"), "15");
+        EXPECT_EQ(parameter(parameters, "port"), "6432");
+    }
+}
+
 TEST(ServerAddress, RefusesMalformedStringsWithoutRepeatingThePassword) {
     const char* cases[] = {
         "",

@@ -158,6 +158,36 @@ TEST_F(AdminServer, CategoryExamineesPasswordsSetsAndResultsRoundTrip) {
     ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     EXPECT_TRUE(saved.out.contains(QStringLiteral("30"))) << saved.out.toStdString();
 
+    // The scheduled window: set, kept by a save without it, refused backwards, removed by 无.
+    struct WindowCase {
+        QStringList assignments;
+        int exitCode;
+        const char* window;
+    };
+    const WindowCase windows[] = {
+        {{QStringLiteral("开考时间=2030-1-2 8:00:00"),
+          QStringLiteral("结考时间=2030-1-2 10:30:00")},
+         0,
+         "2030-01-02 08:00:00/2030-01-02 10:30:00"},
+        {{QStringLiteral("总分钟数=60")}, 0, "2030-01-02 08:00:00/2030-01-02 10:30:00"},
+        {{QStringLiteral("结考时间=2030-1-2")}, 1, "2030-01-02 08:00:00/2030-01-02 10:30:00"},
+        {{QStringLiteral("开考时间=无")}, 0, "-/2030-01-02 10:30:00"},
+    };
+    for (const WindowCase& w : windows) {
+        const AdminRun run = asZur(
+            QStringList{QStringLiteral("category"), server_, QStringLiteral("考类=") + category_} +
+            w.assignments);
+        EXPECT_EQ(run.exitCode, w.exitCode) << w.assignments.join(u' ').toStdString();
+        EXPECT_EQ(db_->queryNative(QStringLiteral("SELECT coalesce(to_char(开考时间, 'YYYY-MM-DD "
+                                                  "HH24:MI:SS'), '-') || '/' || to_char(结考时间, "
+                                                  "'YYYY-MM-DD HH24:MI:SS') FROM lanvik.考类表 "
+                                                  "WHERE 考类 = $1"),
+                                   {category_})
+                      .value(0, 0)
+                      .toString(),
+                  QString::fromLatin1(w.window));
+    }
+
     const QStringList ids{QStringLiteral("k\"1,%"), QStringLiteral("k'2"), QStringLiteral("k%3")};
     const QString csv = QStringLiteral("考类,考试人,姓名,部门,电话\n") +
                         app::csv::line({category_, ids[0], QStringLiteral("张三"),

@@ -17,7 +17,8 @@ namespace admin {
 
 namespace {
 
-enum class Kind { Text, Integer, Real, Date };
+// Bound: a time of the scheduled window, or "无" for none.
+enum class Kind { Text, Integer, Real, Date, Bound };
 
 struct Field {
     const char16_t* name;
@@ -33,7 +34,8 @@ const Field fields[] = {
     {u"知识题分", Kind::Real},    {u"判断题分", Kind::Real},    {u"单选题分", Kind::Real},
     {u"多选题分", Kind::Real},    {u"多选半分", Kind::Real},    {u"填空题分", Kind::Real},
     {u"解答题分", Kind::Real},    {u"设置日", Kind::Date},      {u"有效日", Kind::Date},
-    {u"现用否", Kind::Integer},   {u"总分钟数", Kind::Integer},
+    {u"现用否", Kind::Integer},   {u"总分钟数", Kind::Integer}, {u"开考时间", Kind::Bound},
+    {u"结考时间", Kind::Bound},
 };
 
 const QString nameField = QStringLiteral("考类");
@@ -107,6 +109,12 @@ std::optional<QVariant> parameter(const Field& field, const QMap<QString, QStrin
         case Kind::Real:
             value = text.toDouble(&ok);
             break;
+        case Kind::Bound:
+            if (text == QStringLiteral("无")) {
+                value = QStringLiteral("infinity");  // the server removes the bound
+                break;
+            }
+            [[fallthrough]];
         case Kind::Date: {
             QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-M-d H:m:s"));
             if (!when.isValid()) {
@@ -183,6 +191,12 @@ int save(AdminSession& session, const QMap<QString, QString>& given) {
         err(refusedMessage(session.user(), true));
         return 1;
     }
+    if (result == -2) {
+        err(
+            QStringLiteral("结考时间必须晚于开考时间；未保存。(the closing time must follow the "
+                           "opening time; nothing was saved)"));
+        return 1;
+    }
     out(result == 3 ? QStringLiteral("已创建考类：%1 (category created)").arg(name)
                     : QStringLiteral("已更新考类：%1 (category updated)").arg(name));
     return 0;
@@ -203,7 +217,8 @@ int serverCategory(QStringList args) {
             "usage: lanvik-admin server category CONNECTION [--user ID] [--file FILE] "
             "[字段=值 ...]\n"
             "  fields of 考类表: 考类 (required), 单位, 条件串, 知识题数 … 解答题数, 知识题分 … "
-            "解答题分, 多选半分, 总分钟数, 有效日 …;\n"
+            "解答题分, 多选半分, 总分钟数, 有效日 …,\n"
+            "  开考时间 and 结考时间 (the scheduled window, yyyy-M-d H:m:s; 无 removes one);\n"
             "  FILE holds one 字段=值 per line (UTF-8, # comments); arguments override it.\n"
             "  条件串 is written as in the program ([性质], Newid()) and translated for the "
             "server."));

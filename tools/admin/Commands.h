@@ -17,6 +17,9 @@ int serverAddExaminees(QStringList args);
 int serverPasswords(QStringList args);
 int serverGenerate(QStringList args);
 int serverCollate(QStringList args);
+// server check / repair: the defaults of the client and pool roles (PoolRolesCmd.cpp).
+int serverCheck(QStringList args);
+int serverRepair(QStringList args);
 int importQuestions(const QStringList& args);
 int exportQuestions(const QStringList& args);
 

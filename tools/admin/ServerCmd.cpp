@@ -141,7 +141,8 @@ int server(const QStringList& args) {
         const std::pair<const char*, int (*)(QStringList)> examCommands[] = {
             {"category", serverCategory},   {"add-examinees", serverAddExaminees},
             {"passwords", serverPasswords}, {"generate", serverGenerate},
-            {"collate", serverCollate},
+            {"collate", serverCollate},     {"check", serverCheck},
+            {"repair", serverRepair},
         };
         for (const auto& [name, command] : examCommands) {
             if (sub == QLatin1String(name)) {
@@ -152,9 +153,9 @@ int server(const QStringList& args) {
         err(QStringLiteral("server ") + sub + QStringLiteral(": ") + e.message());
         return 1;
     }
-    err(
-        QStringLiteral("usage: lanvik-admin server "
-                       "init|add-user|category|add-examinees|passwords|generate|collate ..."));
+    err(QStringLiteral(
+        "usage: lanvik-admin server "
+        "init|add-user|category|add-examinees|passwords|generate|collate|check|repair ..."));
     return 2;
 }
 
