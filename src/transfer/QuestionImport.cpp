@@ -492,10 +492,17 @@ ImportReport ImportQuestions(Context& ctx, const QString& path, const ImportOpti
     if (!withinLimits(ctx, list.count)) {
         return result;
     }
+    // Started by the first question, inside the run's error handling.
     std::optional<StagingPipeline> staging;
-    staging.emplace(list, options);
     writeAll(
-        ctx, result, [&staging](int i) { return staging->at(i); }, progress);
+        ctx, result,
+        [&](int i) {
+            if (!staging) {
+                staging.emplace(list, options);
+            }
+            return staging->at(i);
+        },
+        progress);
     return result;
 }
 
