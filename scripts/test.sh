@@ -23,5 +23,5 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 
-# A short run of the question file reader's fuzz target (scripts/fuzz.sh runs it longer).
+# Short runs of the fuzz targets over the question file and smart readers (scripts/fuzz.sh runs them longer).
 LANVIK_FUZZ_DIR="$build/fuzz" "$root/scripts/fuzz.sh" "${LANVIK_FUZZ_SECONDS:-20}"

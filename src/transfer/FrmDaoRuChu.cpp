@@ -2,13 +2,16 @@
 
 #include "app/AppInfo.h"
 #include "app/Text.h"
+#include "transfer/FrmShiBie.h"
 #include "transfer/QuestionReader.h"
+#include "transfer/SmartImport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +123,13 @@ void FrmDaoRuChu::buildControls() {
     close->setObjectName(QStringLiteral("dcBut关闭"));
     connect(run_, &QPushButton::clicked, this, &FrmDaoRuChu::run);
     connect(close, &QPushButton::clicked, this, &FrmDaoRuChu::reject);
+    smart_ = new QPushButton(QStringLiteral("智能识别"), this);
+    smart_->setObjectName(QStringLiteral("dcBut智能识别"));
+    smart_->setToolTip(QStringLiteral(
+        "读取各种常见格式的试题文件（.txt .md .csv .tsv .docx .xlsx），预览并修改后再导入。"));
+    connect(smart_, &QPushButton::clicked, this, &FrmDaoRuChu::SmartImport);
     buttons->addStretch(1);
+    buttons->addWidget(smart_);
     buttons->addWidget(run_);
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -185,6 +194,7 @@ void FrmDaoRuChu::setMode(Mode mode) {
     you1_->setText(import ? QStringLiteral("可向当前试卷中智能追加新试题。")
                           : QStringLiteral("导出"));
     exportBox_->setVisible(!import);
+    smart_->setVisible(import);
     run_->setText(import ? QStringLiteral("执行 -- 智能导入") : QStringLiteral("执行 -- 智能导出"));
     fitFileToMode();
 }
@@ -236,6 +246,32 @@ void FrmDaoRuChu::ImportQuestions() {
         transfer::ImportQuestions(ctx_, file_->text(), importOptions(),
                                   [this](int done, int total) { importProgress(done, total); });
     setWorking(false);
+    showPaper();
+}
+
+void FrmDaoRuChu::SmartImport() {
+    QString path = text::trimSpaces(file_->text());
+    if (!SmartExtensions().contains(FileExtension(path)) || !QFileInfo::exists(path)) {
+        path = ctx_.dialogs.chooseOpenFile(QStringLiteral("智能识别 --- 选择试题文件"),
+                                           SmartFileFilter());
+        if (path.isEmpty()) {
+            return;
+        }
+        file_->setText(QDir::toNativeSeparators(path));
+    }
+    setWorking(true);
+    ctx_.dialogs.busy(true);
+    SmartFile file = ReadSmartFile(path);
+    ctx_.dialogs.busy(false);
+    setWorking(false);
+    if (!file.ok) {
+        ctx_.dialogs.message(file.message, file.title);
+        return;
+    }
+    FrmShiBie preview(ctx_, QFileInfo(path).fileName(), std::move(file.result), importOptions(),
+                      this);
+    preview.exec();
+    lastImport_ = preview.lastImport();
     showPaper();
 }
 

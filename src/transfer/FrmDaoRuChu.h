@@ -38,6 +38,9 @@ public Q_SLOTS:
     void ExportPaper();
     void run();
     void browse();
+    // The smart import: reads the file in the box (or one chosen now) of any usual shape and
+    // opens the preview, where the user confirms what is written.
+    void SmartImport();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +73,7 @@ private:
     QComboBox* share_ = nullptr;
     QWidget* exportBox_ = nullptr;
     QPushButton* run_ = nullptr;
+    QPushButton* smart_ = nullptr;
     QPushButton* browse_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };

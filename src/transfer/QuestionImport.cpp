@@ -38,8 +38,8 @@ void say(Context& ctx, const QString& text, const QString& title) {
     ctx.dialogs.message(text, title);
 }
 
-// The checks before anything is read; false after the refusal's message.
-bool paperAndFileAllowed(Context& ctx, const QString& path) {
+// The checks of the paper; false after the refusal's message.
+bool paperAllowed(Context& ctx) {
     const QString paperId = ctx.state.CurrentUser.PaperId;
     if (!text::isSet(paperId, QStringLiteral("   ")) || !app::LoadCurrentPaper(ctx, paperId)) {
         say(ctx, QStringLiteral("当前试卷不存在，用户参数设置异常！"),
@@ -51,6 +51,14 @@ bool paperAndFileAllowed(Context& ctx, const QString& path) {
             QStringLiteral("这是他人的试卷，你仅能向本人的试卷中导入试题！\n\n"
                            "建议您先创建自己的试卷，再导入试题！"),
             QStringLiteral("提示："));
+        return false;
+    }
+    return true;
+}
+
+// The checks before anything is read; false after the refusal's message.
+bool paperAndFileAllowed(Context& ctx, const QString& path) {
+    if (!paperAllowed(ctx)) {
         return false;
     }
     if (FileExtension(path) != QStringLiteral("TXT")) {
@@ -105,10 +113,11 @@ bool readQuestions(Context& ctx, const QString& path, QuestionList& list) {
     return true;
 }
 
-bool withinLimits(Context& ctx, int count) {
+bool withinLimits(Context& ctx, int count, const QString& fileKind = QStringLiteral("Txt")) {
     const QString title = QStringLiteral("试题数太多了！");
     if (count > kMaxImportQuestions) {
-        say(ctx, QStringLiteral("Txt文件中试题数超过了1500道，请减少试题数后再导入！"), title);
+        say(ctx, fileKind + QStringLiteral("文件中试题数超过了1500道，请减少试题数后再导入！"),
+            title);
         return false;
     }
     if (ctx.state.CurrentPaper.TotalCount + count > kMaxPaperQuestions) {
@@ -341,17 +350,19 @@ private:
     std::thread worker_;  // last: starts once everything above is ready
 };
 
-// Saves every block under its own savepoint; returns the failures.
-int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
-            const ImportOptions& options, const ImportProgress& progress) {
+// Question i (1-based) of a run, nullptr when it could not be staged.
+using StagedSource = std::function<const StagedQuestion*(int i)>;
+
+// Saves every question under its own savepoint; returns the failures.
+int saveAll(Context& ctx, db::Connection& connection, int count, const StagedSource& source,
+            const ImportProgress& progress) {
     KeySource keys(ctx, connection, ctx.state.CurrentPaper.Id);
     const QString savepoint = QStringLiteral("question");
     const QString insert = db::translate(insertSql(), connection.backend());
     const RunValues run(ctx);
     int failures = 0;
-    StagingPipeline staging(list, options);
-    for (int i = 1; i <= list.count; ++i) {
-        const StagedQuestion* staged = staging.at(i);
+    for (int i = 1; i <= count; ++i) {
+        const StagedQuestion* staged = source(i);
         connection.savepoint(savepoint);
         try {
             if (staged == nullptr) {
@@ -374,7 +385,7 @@ int saveAll(Context& ctx, db::Connection& connection, const QuestionList& list,
                 QStringLiteral("存储异常？"));
         }
         if (progress) {
-            progress(i, list.count);
+            progress(i, count);
         }
     }
     return failures;
@@ -399,6 +410,34 @@ void report(Context& ctx, const ImportReport& result) {
         say(ctx, QStringLiteral("已成功导入 %1 道试题！").arg(result.count),
             QStringLiteral("O K !"));
     }
+}
+
+// Writes questions 1..result.count in one transaction and reports: a crash or a failed
+// commit leaves the paper as it was.
+void writeAll(Context& ctx, ImportReport& result, const StagedSource& source,
+              const ImportProgress& progress) {
+    ctx.dialogs.busy(true);
+    const long before = ctx.state.CurrentPaper.TotalCount;
+    try {
+        db::ConnectionPtr connection = ctx.openLocal();
+        if (connection->backend() == db::Backend::Sqlite) {
+            // A savepoint keeps the pages it changes in a sub-journal; in memory that costs
+            // next to nothing, in a temporary file it doubles the writes of the import.
+            connection->execNative(QStringLiteral("PRAGMA temp_store = MEMORY"), {});
+        }
+        db::Transaction transaction(*connection);
+        result.failures = saveAll(ctx, *connection, result.count, source, progress);
+        transaction.commit();
+        result.outcome = ImportOutcome::Imported;
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::transfer(), "ImportQuestions", error);
+        ctx.state.CurrentPaper.TotalCount = before;
+        result.outcome = ImportOutcome::Failed;
+        result.failures = result.count;
+    }
+    ctx.dialogs.busy(false);
+    report(ctx, result);
+    records::RecountPaper(ctx, ctx.state.CurrentPaper.Id);
 }
 
 }  // namespace
@@ -453,28 +492,37 @@ ImportReport ImportQuestions(Context& ctx, const QString& path, const ImportOpti
     if (!withinLimits(ctx, list.count)) {
         return result;
     }
-    ctx.dialogs.busy(true);
-    const long before = ctx.state.CurrentPaper.TotalCount;
-    try {
-        db::ConnectionPtr connection = ctx.openLocal();
-        if (connection->backend() == db::Backend::Sqlite) {
-            // A savepoint keeps the pages it changes in a sub-journal; in memory that costs
-            // next to nothing, in a temporary file it doubles the writes of the import.
-            connection->execNative(QStringLiteral("PRAGMA temp_store = MEMORY"), {});
-        }
-        db::Transaction transaction(*connection);
-        result.failures = saveAll(ctx, *connection, list, options, progress);
-        transaction.commit();
-        result.outcome = ImportOutcome::Imported;
-    } catch (const std::exception& error) {
-        app::log::caught(app::log::transfer(), "ImportQuestions", error);
-        ctx.state.CurrentPaper.TotalCount = before;
-        result.outcome = ImportOutcome::Failed;
-        result.failures = list.count;
+    // Started by the first question, inside the run's error handling.
+    std::optional<StagingPipeline> staging;
+    writeAll(
+        ctx, result,
+        [&](int i) {
+            if (!staging) {
+                staging.emplace(list, options);
+            }
+            return staging->at(i);
+        },
+        progress);
+    return result;
+}
+
+ImportReport ImportStagedQuestions(Context& ctx, const std::vector<StagedQuestion>& staged,
+                                   const ImportProgress& progress) {
+    records::RecountPaper(ctx, ctx.state.CurrentUser.PaperId);
+    ImportReport result;
+    if (!paperAllowed(ctx)) {
+        return result;
     }
-    ctx.dialogs.busy(false);
-    report(ctx, result);
-    records::RecountPaper(ctx, ctx.state.CurrentPaper.Id);
+    result.count = static_cast<int>(staged.size());
+    if (result.count < 1) {
+        say(ctx, QStringLiteral("没有要导入的试题！"), QStringLiteral("没有试题？"));
+        return result;
+    }
+    if (!withinLimits(ctx, result.count, QString())) {
+        return result;
+    }
+    writeAll(
+        ctx, result, [&staged](int i) { return &staged.at(static_cast<size_t>(i - 1)); }, progress);
     return result;
 }
 

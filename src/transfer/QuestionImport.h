@@ -4,6 +4,7 @@
 #include "transfer/QuestionReader.h"
 
 #include <functional>
+#include <vector>
 
 // Appending the questions of a question file to the current paper.
 namespace transfer {
@@ -52,5 +53,11 @@ using ImportProgress = std::function<void(int done, int total)>;
 // skipped, and a crash leaves the paper as it was.
 ImportReport ImportQuestions(app::Context& ctx, const QString& path, const ImportOptions& options,
                              const ImportProgress& progress = {});
+
+// Appends questions that were read and checked elsewhere (the smart import) to the current
+// paper: the paper's checks, the limits, one transaction and the report as above, without
+// the file's checks and the confirmation (the caller asked already).
+ImportReport ImportStagedQuestions(app::Context& ctx, const std::vector<StagedQuestion>& staged,
+                                   const ImportProgress& progress = {});
 
 }  // namespace transfer

@@ -55,4 +55,40 @@ TEST_F(AdminTransferTest, ExportThenImportOnTheCommandLine) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+TEST_F(AdminTransferTest, SmartImportWritesWhatItUnderstoodAndReportsTheRest) {
+    env.ctx.closeConnections();
+    const QString dir = env.dir.path();
+    const QString report = env.path(u8("report.txt"));
+    AdminRun run = admin({u8("import"), dir, u8("--paper"), ownPaper(),
+                          QStringLiteral(LANVIK_FIXTURES "/smart/mixed.txt"), u8("--smart"),
+                          u8("--report"), report});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(u8("识别出 8 道试题： 判断题 4 道 单选题 2 道 解答题 2 道")));
+    EXPECT_TRUE(run.out.contains(u8("已成功导入 8 道试题！")));
+    EXPECT_EQ(questions(ownPaper()), 8);
+    QFile written(report);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(u8("1\t第 4-4 行\t判断题\t答案：A\t-\n")));
+    EXPECT_TRUE(text.contains(u8("第 1 行\t标题或说明，未导入\t综合练习（含答案）\n")));
+
+    // A file without questions, and one that is no document: nothing is written.
+    const QString letter = writeFile(u8("letter.txt"), u8("亲爱的同学：\n你好！\n"));
+    run = admin({u8("import"), dir, u8("--paper"), ownPaper(), letter, u8("--smart")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(u8("文件中没有可识别的试题，未导入任何内容。")));
+    const QString broken = writeFile(u8("broken.docx"), u8("not a zip"));
+    run = admin({u8("import"), dir, u8("--paper"), ownPaper(), broken, u8("--smart")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(u8("不是有效的 Word/Excel 文档")));
+    EXPECT_EQ(questions(ownPaper()), 8);
+
+    // Without --smart a .docx is refused as before, and --report needs --smart.
+    run = admin({u8("import"), dir, u8("--paper"), ownPaper(), broken});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(u8("请重新指定 .txt 格式文件。")));
+    run = admin({u8("import"), dir, u8("--paper"), ownPaper(), letter, u8("--report"), report});
+    EXPECT_EQ(run.exitCode, 2);
+}
+
 }  // namespace

@@ -8,8 +8,10 @@
 #include "transfer/QuestionExport.h"
 #include "transfer/QuestionImport.h"
 #include "transfer/QuestionReader.h"
+#include "transfer/SmartImport.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <optional>
 
@@ -105,6 +107,39 @@ std::optional<Common> takeCommon(QStringList& args) {
     return common;
 }
 
+bool writeReport(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        err(QStringLiteral("import: the report cannot be written to ") + path);
+        return false;
+    }
+    return true;
+}
+
+// The smart import without its preview: every question understood is written, and the
+// report (when asked for) says what was understood and what was not.
+int importSmart(app::Context& ctx, const Common& common, const transfer::ImportOptions& options,
+                const std::optional<QString>& reportPath) {
+    const transfer::SmartFile file = transfer::ReadSmartFile(common.file);
+    if (!file.ok) {
+        ctx.dialogs.message(file.message, file.title);
+        return 1;
+    }
+    const QString report = transfer::SmartReportText(file.result);
+    if (reportPath && !writeReport(*reportPath, report)) {
+        return 1;
+    }
+    out(report.section(u'\n', 0, 0));
+    if (file.result.questions.isEmpty()) {
+        ctx.dialogs.message(QStringLiteral("文件中没有可识别的试题，未导入任何内容。"),
+                            QStringLiteral("没有试题？"));
+        return 1;
+    }
+    const transfer::ImportReport result =
+        transfer::ImportSmartQuestions(ctx, file.result.questions, options);
+    return result.outcome == transfer::ImportOutcome::Imported && result.failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int importQuestions(const QStringList& arguments) {
@@ -114,11 +149,14 @@ int importQuestions(const QStringList& arguments) {
     options.leadingBlankLine = !takeFlag(args, QStringLiteral("--no-blank-line"));
     options.withExplanation = !takeFlag(args, QStringLiteral("--no-explanations"));
     options.preferFour = takeFlag(args, QStringLiteral("--prefer-four"));
+    const bool smart = takeFlag(args, QStringLiteral("--smart"));
+    const auto reportPath = takeOption(args, QStringLiteral("--report"));
     const auto common = takeCommon(args);
-    if (!common || !args.isEmpty()) {
+    if (!common || !args.isEmpty() || (reportPath && (!smart || reportPath->isEmpty()))) {
         err(QStringLiteral(
             "usage: lanvik-admin import DIR --paper ID FILE [--user ID] [--keep-numbers] "
-            "[--no-blank-line] [--no-explanations] [--prefer-four]"));
+            "[--no-blank-line] [--no-explanations] [--prefer-four] [--smart [--report FILE]]\n"
+            "  --smart reads .txt .md .csv .tsv .docx .xlsx files of any usual shape"));
         return 2;
     }
     PrintingDialogs dialogs;
@@ -127,6 +165,9 @@ int importQuestions(const QStringList& arguments) {
     const app::SingleInstance instance(common->dir);
     if (!openFolder(ctx, common->dir, instance, common->user, common->paper)) {
         return 1;
+    }
+    if (smart) {
+        return importSmart(ctx, *common, options, reportPath);
     }
     const transfer::ImportReport report = transfer::ImportQuestions(ctx, common->file, options);
     return report.outcome == transfer::ImportOutcome::Imported && report.failures == 0 ? 0 : 1;

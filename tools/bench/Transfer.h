@@ -16,3 +16,5 @@ TransferTimes benchImport1500(app::Context& ctx, db::SqliteConnection& raw,
                               const TransferTimer& time);
 TransferTimes benchExportRtf1000(app::Context& ctx, db::SqliteConnection& raw,
                                  const TransferTimer& time);
+// Reading a 5 000-question Word document with the smart import (smart.cpp).
+TransferTimes benchSmartDocx5000(const TransferTimer& time);

@@ -103,6 +103,7 @@ public:
             {"editor-open-9000", &Bench::editorOpen},
             {"import-1500", &Bench::import1500},
             {"export-rtf-1000", &Bench::exportRtf1000},
+            {"smart-docx-5000", &Bench::smartDocx5000},
             {"generate-category", &Bench::generateCategory},
             {"paper-share-1000", &Bench::paperShare},
         };
@@ -501,6 +502,10 @@ private:
     void import1500() {
         const TransferTimes t = benchImport1500(ctx_, *raw_, transferTimer());
         report("import-1500", t.ours, t.bare);
+    }
+    void smartDocx5000() {
+        const TransferTimes t = benchSmartDocx5000(transferTimer());
+        report("smart-docx-5000", t.ours, t.bare);
     }
     void exportRtf1000() {
         const TransferTimes t = benchExportRtf1000(ctx_, *raw_, transferTimer());
