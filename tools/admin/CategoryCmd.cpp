@@ -5,9 +5,9 @@
 #include "ServerAccess.h"
 
 #include "db/Dialect.h"
+#include "netexam/CategoryFields.h"
 #include "db/Error.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QMap>
 
@@ -17,42 +17,16 @@ namespace admin {
 
 namespace {
 
-enum class Kind { Text, Integer, Real, Date };
-
-struct Field {
-    const char16_t* name;
-    Kind kind;
-};
-
-// The columns lanvik_save_category takes after the category's name, in its order.
-const Field fields[] = {
-    {u"单位", Kind::Text},        {u"选择串", Kind::Text},      {u"条件串", Kind::Text},
-    {u"排序串", Kind::Text},      {u"说明", Kind::Text},        {u"总题数", Kind::Integer},
-    {u"知识题数", Kind::Integer}, {u"判断题数", Kind::Integer}, {u"单选题数", Kind::Integer},
-    {u"多选题数", Kind::Integer}, {u"填空题数", Kind::Integer}, {u"解答题数", Kind::Integer},
-    {u"知识题分", Kind::Real},    {u"判断题分", Kind::Real},    {u"单选题分", Kind::Real},
-    {u"多选题分", Kind::Real},    {u"多选半分", Kind::Real},    {u"填空题分", Kind::Real},
-    {u"解答题分", Kind::Real},    {u"设置日", Kind::Date},      {u"有效日", Kind::Date},
-    {u"现用否", Kind::Integer},   {u"总分钟数", Kind::Integer},
-};
+using Kind = netexam::CategoryField::Kind;
 
 const QString nameField = QStringLiteral("考类");
 const QString conditionField = QStringLiteral("条件串");
-
-std::optional<Kind> kindOf(const QString& name) {
-    for (const Field& f : fields) {
-        if (name == QString::fromUtf16(f.name)) {
-            return f.kind;
-        }
-    }
-    return std::nullopt;
-}
 
 // "字段=值" into `values`; false after a message.
 bool addAssignment(QMap<QString, QString>& values, const QString& text, const QString& where) {
     const qsizetype eq = text.indexOf(u'=');
     const QString name = eq > 0 ? text.left(eq).trimmed() : QString();
-    if (name.isEmpty() || (name != nameField && !kindOf(name))) {
+    if (name.isEmpty() || (name != nameField && !netexam::CategoryFieldNamed(name))) {
         err(QStringLiteral("%1：“%2” 不是 考类表 的字段=值 (not a known field=value)")
                 .arg(where, text));
         return false;
@@ -85,41 +59,18 @@ bool readFile(QMap<QString, QString>& values, const QString& path) {
 
 // The value to send for one field: the given one (checked), else the stored text of an
 // existing category, else NULL (the server keeps the stored number or its default).
-std::optional<QVariant> parameter(const Field& field, const QMap<QString, QString>& given,
-                                  const db::Rows& existing) {
-    const QString name = QString::fromUtf16(field.name);
-    if (!given.contains(name)) {
+std::optional<QVariant> parameter(const netexam::CategoryField& field,
+                                  const QMap<QString, QString>& given, const db::Rows& existing) {
+    if (!given.contains(field.name)) {
         if (field.kind == Kind::Text && !existing.isEmpty()) {
-            return QVariant(existing.text(0, name));
+            return QVariant(existing.text(0, field.name));
         }
         return QVariant();
     }
-    const QString text = given.value(name);
-    bool ok = true;
-    QVariant value;
-    switch (field.kind) {
-        case Kind::Text:
-            value = text;
-            break;
-        case Kind::Integer:
-            value = text.toInt(&ok);
-            break;
-        case Kind::Real:
-            value = text.toDouble(&ok);
-            break;
-        case Kind::Date: {
-            QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-M-d H:m:s"));
-            if (!when.isValid()) {
-                when = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-M-d")), QTime(0, 0));
-            }
-            ok = when.isValid();
-            value = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            break;
-        }
-    }
-    if (!ok) {
-        err(QStringLiteral("字段 %1 的值“%2”不对 (bad value for %1)").arg(name, text));
-        return std::nullopt;
+    const QString text = given.value(field.name);
+    const std::optional<QVariant> value = netexam::CategoryFieldValue(field, text);
+    if (!value) {
+        err(QStringLiteral("字段 %1 的值“%2”不对 (bad value for %1)").arg(field.name, text));
     }
     return value;
 }
@@ -163,7 +114,7 @@ int save(AdminSession& session, const QMap<QString, QString>& given) {
     const QString name = given.value(nameField);
     db::Params params{QString(), name};
     const db::Rows existing = existingRow(session, name);
-    for (const Field& field : fields) {
+    for (const netexam::CategoryField& field : netexam::CategorySaveFields()) {
         const auto value = parameter(field, given, existing);
         if (!value) {
             return 2;
