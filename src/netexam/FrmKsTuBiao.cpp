@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace netexam {
@@ -39,7 +40,11 @@ QChartView* barChart(const QString& title, const QString& setName, const QString
     auto* y = new QValueAxis;
     y->setRange(0, top);
     y->setTitleText(unit);
-    y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    // Whole steps: at most ten of them.
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(std::max<qreal>(1, std::ceil(top / 10)));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -85,14 +90,13 @@ QWidget* FrmKsTuBiao::histogram() {
     QStringList labels;
     QList<qreal> counts;
     for (int b = 0; b < 10; ++b) {
-        labels << (b < 9 ? QStringLiteral("%1-%2").arg(b * 10).arg(b * 10 + 9)
-                         : QStringLiteral("90-100"));
+        labels << QString::number(b * 10);
         counts << figures_.histogram[static_cast<size_t>(b)];
     }
     const qreal most = *std::max_element(counts.begin(), counts.end());
-    QChartView* view =
-        barChart(QStringLiteral("成绩分布（百分分）"), QStringLiteral("人数"), labels, counts,
-                 std::max<qreal>(1, most + 1), QStringLiteral("人数"), this);
+    QChartView* view = barChart(QStringLiteral("成绩分布（百分分，每段 10 分，90 段含 100）"),
+                                QStringLiteral("人数"), labels, counts,
+                                std::max<qreal>(1, most + 1), QString(), this);
     view->setObjectName(QStringLiteral("Chart分布"));
     return view;
 }
@@ -104,7 +108,7 @@ QWidget* FrmKsTuBiao::accuracy() {
         const double share = figures_.accuracy[static_cast<size_t>(g)];
         if (share >= 0) {
             labels << GroupCaption(g);
-            shares << share;
+            shares << std::round(share * 10) / 10;
         }
     }
     QChartView* view = barChart(QStringLiteral("各题型正确率"), QStringLiteral("正确率"), labels,
