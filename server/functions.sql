@@ -124,12 +124,23 @@ LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
      WHERE s.token_hash = lvk_token_hash(token) AND s.kind = 'user' AND s.expires > now()
 $$;
 
--- 考类 and 考试人 of a live exam session; NULLs otherwise.
+-- 考类 and 考试人 of a live exam session; NULLs otherwise. A session that a newer login of
+-- the same examinee ended raises LV410, so that its window learns why (and does not log in
+-- again by itself, which would end the newer one).
 CREATE FUNCTION lvk_examinee(token text, OUT category citext, OUT examinee citext)
-LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
-    SELECT s.考类, s.考试人
-      FROM lanvik_sessions AS s
-     WHERE s.token_hash = lvk_token_hash(token) AND s.kind = 'exam' AND s.expires > now()
+LANGUAGE plpgsql STABLE SET search_path = lanvik, public, pg_temp AS $$
+DECLARE
+    s lanvik_sessions%ROWTYPE;
+BEGIN
+    SELECT * INTO s FROM lanvik_sessions AS x
+     WHERE x.token_hash = lvk_token_hash(token) AND x.kind = 'exam' AND x.expires > now();
+    IF s.replaced IS NOT NULL THEN
+        RAISE EXCEPTION 'exam session ended by a newer login of the examinee'
+            USING ERRCODE = 'LV410';
+    END IF;
+    category := s.考类;
+    examinee := s.考试人;
+END
 $$;
 
 -- The roles of the Parts, from the server row: level of at least min_level and, when names
@@ -1424,6 +1435,10 @@ BEGIN
         RETURN;
     END IF;
     PERFORM lvk_login_succeeded('exam', account);
+    -- One examinee, one exam window: the sessions of earlier logins end here.
+    UPDATE lanvik_sessions AS x SET replaced = now()
+     WHERE x.kind = 'exam' AND x.考类 = row_.考类 AND x.考试人 = row_.考试人
+       AND x.replaced IS NULL AND x.expires > now();
     RETURN QUERY SELECT 2, lvk_new_session('exam', NULL, row_.考类, row_.考试人);
 END
 $$;
@@ -1648,9 +1663,14 @@ BEGIN
     IF coalesce(who.已用分钟, 0) >= coalesce(who.考试分钟, 0) THEN
         RETURN -3;
     END IF;
+    -- A hand mark stays while the answer it marked stays (a resent answer changes nothing).
     UPDATE 考题库 AS i
        SET 考试回答 = coalesce(answer, ''), 标记人 = '',
-           考试得分 = lvk_score(i.性质, i.正确答案, coalesce(answer, ''), i.得分数, coalesce(cat.多选半分, 0)),
+           考试得分 = CASE WHEN i.阅卷人 IS NOT NULL AND i.考试回答 = coalesce(answer, '')
+                          THEN i.考试得分
+                          ELSE lvk_score(i.性质, i.正确答案, coalesce(answer, ''), i.得分数, coalesce(cat.多选半分, 0)) END,
+           阅卷人 = CASE WHEN i.考试回答 = coalesce(answer, '') THEN i.阅卷人 END,
+           阅卷时间 = CASE WHEN i.考试回答 = coalesce(answer, '') THEN i.阅卷时间 END,
            考试时间 = localtimestamp(0)
      WHERE i.主键 = itemkey AND i.考类 = me.category AND i.考试人 = me.examinee;
     RETURN CASE WHEN FOUND THEN 1 ELSE 0 END;
@@ -1658,6 +1678,7 @@ END
 $$;
 
 -- CollateResult: sums and counts of one examinee's set written to his rows, and the report.
+-- An item marked by hand counts as right when it got its full points.
 CREATE FUNCTION lvk_collate(category citext, examinee citext) RETURNS text
 LANGUAGE plpgsql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
 DECLARE
@@ -1677,7 +1698,8 @@ BEGIN
            round(coalesce(sum(考试得分), 0)::numeric, 2) AS obtained
       INTO r
       FROM (SELECT i.得分数, i.考试得分, lanvik.abs(i.性质) AS t,
-                   coalesce(i.考试回答, '') = coalesce(i.正确答案, '') AS ok
+                   CASE WHEN i.阅卷人 IS NOT NULL THEN i.考试得分 >= i.得分数
+                        ELSE coalesce(i.考试回答, '') = coalesce(i.正确答案, '') END AS ok
               FROM 考题库 AS i WHERE i.考类 = category AND i.考试人 = examinee) AS items;
     IF r.possible <> 0 THEN
         percent := round(r.obtained / r.possible * 100, 2);
@@ -2304,6 +2326,206 @@ BEGIN
     END IF;
     RETURN lvk_end_closed_exams(NULL);
 END
+$$;
+
+-- ---------------------------------------------------------------------------------------
+-- Help for single examinees during an exam, hand marking and the live monitor. Examinee
+-- administrators; every change is written to lanvik_exam_audit with who, when and why.
+
+CREATE FUNCTION lvk_audit(who citext, what text, category citext, examinee citext,
+                          itemkey integer, detail text, why text) RETURNS void
+LANGUAGE sql VOLATILE SET search_path = lanvik, public, pg_temp AS $$
+    INSERT INTO lanvik_exam_audit (用户号, action, 考类, 考试人, item, detail, reason)
+    VALUES (who, what, category, examinee, itemkey, coalesce(detail, ''), btrim(coalesce(why, '')))
+$$;
+
+-- The examinee administrator of a session, or NULL.
+CREATE FUNCTION lvk_examinee_admin_id(session text) RETURNS citext
+LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
+    SELECT (c).用户号 FROM (SELECT lvk_caller(session) AS c) AS x
+     WHERE lvk_may((x.c), 8, ARRAY['Qor', 'Zur', 'Gly'])
+$$;
+
+-- Gives one examinee extra minutes (1..600) with a reason: 考试分钟 grows, so the minutes
+-- left grow at his next heartbeat or login. 1 done, 0 no such examinee, -3 minutes outside
+-- 1..600 or a blank reason, -1 refused.
+CREATE FUNCTION lanvik_extend_exam(session text, kaolei text, kaoshiren text, minutes integer,
+                                   reason text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+DECLARE
+    who citext := lvk_examinee_admin_id(session);
+BEGIN
+    IF who IS NULL THEN
+        RETURN -1;
+    END IF;
+    IF minutes IS NULL OR minutes NOT BETWEEN 1 AND 600 OR btrim(coalesce(reason, '')) = '' THEN
+        RETURN -3;
+    END IF;
+    UPDATE 考生表 AS e SET 考试分钟 = coalesce(e.考试分钟, 0) + minutes
+     WHERE e.考类 = kaolei::citext AND e.考试人 = kaoshiren::citext;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    PERFORM lvk_audit(who, '延长时间', kaolei::citext, kaoshiren::citext, NULL,
+                      '+' || minutes || ' 分钟', reason);
+    RETURN 1;
+END
+$$;
+
+-- Reopens a submitted exam with a reason: 考毕否 0, his answers kept, the clock counting
+-- again from his next heartbeat. 1 done, 0 no submitted examinee of that name, -3 a blank
+-- reason, -1 refused.
+CREATE FUNCTION lanvik_reopen_exam(session text, kaolei text, kaoshiren text, reason text)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+DECLARE
+    who citext := lvk_examinee_admin_id(session);
+BEGIN
+    IF who IS NULL THEN
+        RETURN -1;
+    END IF;
+    IF btrim(coalesce(reason, '')) = '' THEN
+        RETURN -3;
+    END IF;
+    UPDATE 考生表 AS e SET 考毕否 = 0, 心跳时间 = NULL
+     WHERE e.考类 = kaolei::citext AND e.考试人 = kaoshiren::citext AND coalesce(e.考毕否, 0) > 0;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    PERFORM lvk_audit(who, '重开考试', kaolei::citext, kaoshiren::citext, NULL, '', reason);
+    RETURN 1;
+END
+$$;
+
+-- Resets an examinee's set with a reason: the same items, every answer, score and hand mark
+-- cleared; he is not started again (no logins, no minutes used, not ranked). 1 done, 0 no
+-- such examinee, -3 a blank reason, -1 refused.
+CREATE FUNCTION lanvik_reset_exam(session text, kaolei text, kaoshiren text, reason text)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+DECLARE
+    who citext := lvk_examinee_admin_id(session);
+    n integer;
+BEGIN
+    IF who IS NULL THEN
+        RETURN -1;
+    END IF;
+    IF btrim(coalesce(reason, '')) = '' THEN
+        RETURN -3;
+    END IF;
+    UPDATE 考生表 AS e
+       SET 考毕否 = 0, 百分分 = 0, 登录次数 = 0, 已用分钟 = 0, 用时秒 = 0, 心跳时间 = NULL,
+           考试日 = '2010-01-01', 考类排名 = 990000, 总对数 = 0, 知识对数 = 0, 判断对数 = 0,
+           单选对数 = 0, 多选对数 = 0, 填空对数 = 0, 解答对数 = 0
+     WHERE e.考类 = kaolei::citext AND e.考试人 = kaoshiren::citext;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    UPDATE 考题库 AS i
+       SET 考试回答 = '', 考试得分 = 0, 标记人 = '', 附加 = '', 考试时间 = '2010-01-01',
+           阅卷人 = NULL, 阅卷时间 = NULL
+     WHERE i.考类 = kaolei::citext AND i.考试人 = kaoshiren::citext;
+    GET DIAGNOSTICS n = ROW_COUNT;
+    PERFORM lvk_audit(who, '重置试题集', kaolei::citext, kaoshiren::citext, NULL,
+                      n || ' 道试题的回答已清除', reason);
+    RETURN 1;
+END
+$$;
+
+-- The fill-in (14) and written-answer (15) items of a category for marking by hand, with the
+-- examinee's answer and the stored one, by examinee and position.
+CREATE FUNCTION lanvik_marking_list(session text, kaolei text)
+RETURNS TABLE (主键 integer, 考试人 citext, 顺序号 integer, 发表号 citext, 性质 citext,
+               问题 text, 正确答案 text, 考试回答 text, 得分数 real, 考试得分 real,
+               阅卷人 citext, 阅卷时间 timestamp)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+    SELECT i.主键, i.考试人, i.顺序号, i.发表号, i.性质, coalesce(nullif(q.问TXT, ''), q.问题, ''), i.正确答案,
+           i.考试回答, i.得分数, i.考试得分, i.阅卷人, i.阅卷时间::timestamp
+      FROM 考题库 AS i LEFT JOIN 总题库 AS q ON q.发表号 = i.发表号
+     WHERE lvk_examinee_admin(session) AND i.考类 = kaolei::citext
+       AND lanvik.abs(i.性质) IN (14, 15)
+     ORDER BY i.考试人, i.顺序号, i.主键
+$$;
+
+-- Marks one fill-in or written-answer item by hand: 考试得分 = score (0..its points, two
+-- decimals); collation counts it right with its full points. The reason may be blank.
+-- 1 marked, 0 no such item of type 14/15, -3 a score outside 0..its points, -1 refused.
+CREATE FUNCTION lanvik_mark_item(session text, itemkey integer, score real, reason text)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+DECLARE
+    who citext := lvk_examinee_admin_id(session);
+    item 考题库%ROWTYPE;
+    given real := round(score::numeric, 2)::real;
+BEGIN
+    IF who IS NULL THEN
+        RETURN -1;
+    END IF;
+    SELECT * INTO item FROM 考题库 AS i
+     WHERE i.主键 = itemkey AND lanvik.abs(i.性质) IN (14, 15) FOR UPDATE;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    IF given IS NULL OR given < 0 OR given > coalesce(item.得分数, 0) THEN
+        RETURN -3;
+    END IF;
+    UPDATE 考题库 AS i SET 考试得分 = given, 阅卷人 = who, 阅卷时间 = now() WHERE i.主键 = itemkey;
+    PERFORM lvk_audit(who, '人工阅卷', item.考类, item.考试人, itemkey,
+                      '第 ' || item.顺序号 || ' 题：' || to_char(coalesce(item.考试得分, 0), 'FM99990.00')
+                      || ' → ' || to_char(given, 'FM99990.00') || ' 分', reason);
+    RETURN 1;
+END
+$$;
+
+-- The audit trail of a category, or of one examinee when kaoshiren is given, oldest first.
+CREATE FUNCTION lanvik_exam_audit_list(session text, kaolei text, kaoshiren text DEFAULT NULL)
+RETURNS TABLE (时间 timestamp, 用户号 citext, 操作 text, 考类 citext, 考试人 citext,
+               题主键 integer, 内容 text, 原因 text)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+    SELECT a.at::timestamp(0), a.用户号, a.action, a.考类, a.考试人, a.item, a.detail, a.reason
+      FROM lanvik_exam_audit AS a
+     WHERE lvk_examinee_admin(session) AND a.考类 = kaolei::citext
+       AND (coalesce(kaoshiren, '') = '' OR a.考试人 = kaoshiren::citext)
+     ORDER BY a.at, a.id
+$$;
+
+-- The live monitor of a category, one row per examinee row: 在线 while a live exam session
+-- of his is open (a heartbeat, or the login, within heartbeat_gap_seconds) and he has not
+-- submitted; the minutes left, the last heartbeat and the items answered.
+CREATE FUNCTION lanvik_exam_monitor(session text, kaolei text)
+RETURNS TABLE (主键 integer, 考试人 citext, 姓名 text, 在线 boolean, 考毕否 integer,
+               剩余分钟 integer, 心跳时间 timestamp, 已答题数 integer, 总题数 integer)
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = lanvik, public, pg_temp SET statement_timeout = '15s' SET lock_timeout = '3s'
+SET TimeZone FROM CURRENT AS $$
+    SELECT e.主键, e.考试人, e.姓名,
+           coalesce(e.考毕否, 0) = 0 AND EXISTS (
+               SELECT 1 FROM lanvik_sessions AS s
+                WHERE s.kind = 'exam' AND s.考类 = e.考类 AND s.考试人 = e.考试人
+                  AND s.replaced IS NULL AND s.expires > now()
+                  AND greatest(s.created, e.心跳时间)
+                      >= now() - make_interval(secs => lvk_setting('heartbeat_gap_seconds'))),
+           coalesce(e.考毕否, 0),
+           greatest(coalesce(e.考试分钟, 0) - coalesce(e.已用分钟, 0), 0),
+           e.心跳时间::timestamp(0),
+           (SELECT count(*)::integer FROM 考题库 AS i
+             WHERE i.考类 = e.考类 AND i.考试人 = e.考试人 AND coalesce(i.考试回答, '') <> ''),
+           e.总题数
+      FROM 考生表 AS e
+     WHERE lvk_examinee_admin(session) AND e.考类 = kaolei::citext
+     ORDER BY e.考试人, e.主键
 $$;
 
 -- ---------------------------------------------------------------------------------------

@@ -420,6 +420,32 @@ CREATE TABLE IF NOT EXISTS lanvik_upload_items (
 DROP TRIGGER IF EXISTS 总题库_skip_taken ON 总题库;
 DROP FUNCTION IF EXISTS 总题库_skip_taken();
 
+-- An exam session ended by a newer login of the same examinee: its calls are refused with
+-- SQLSTATE LV410 from then on (one examinee, one exam window).
+ALTER TABLE lanvik_sessions ADD COLUMN IF NOT EXISTS replaced timestamptz;
+CREATE INDEX IF NOT EXISTS lanvik_sessions_examinee ON lanvik_sessions (考类, 考试人) WHERE kind = 'exam';
+
+-- Written and fill-in items marked by hand: who set 考试得分 and when (NULL: the server's
+-- exact comparison scored it).
+ALTER TABLE 考题库 ADD COLUMN IF NOT EXISTS 阅卷人 citext;
+ALTER TABLE 考题库 ADD COLUMN IF NOT EXISTS 阅卷时间 timestamptz;
+
+-- What administrators did for single examinees during an exam, with who, when and why:
+-- extra minutes, a reopened or reset exam, an item marked by hand. Written only by the API
+-- functions; nobody changes or deletes a row.
+CREATE TABLE IF NOT EXISTS lanvik_exam_audit (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    at timestamptz NOT NULL DEFAULT now(),
+    用户号 citext NOT NULL,
+    action text NOT NULL,
+    考类 citext NOT NULL,
+    考试人 citext NOT NULL,
+    item integer,
+    detail text NOT NULL DEFAULT '',
+    reason text NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS lanvik_exam_audit_examinee ON lanvik_exam_audit (考类, 考试人, at);
+
 -- ---------------------------------------------------------------------------------------
 -- Roles that run the privileged parts of some functions. Created by roles.sql; owner of no
 -- table, unable to log in.

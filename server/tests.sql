@@ -393,6 +393,11 @@ BEGIN
         ('lanvik_collate_category', $q$SELECT lanvik_collate_category($1, 'r_nothing') = 0$q$, '{qor,zur,gly}'),
         ('lanvik_rank_category', $q$SELECT lanvik_rank_category($1, 'r_nothing') = 0$q$, '{qor,zur,gly}'),
         ('lanvik_end_closed_exams', $q$SELECT lanvik_end_closed_exams($1) >= 0$q$, '{qor,zur,gly}'),
+        ('lanvik_extend_exam(只判断, p1)', $q$SELECT lanvik_extend_exam($1, '只判断', 'p1', 1, '测试') = 1$q$, '{qor,zur,gly}'),
+        ('lanvik_reopen_exam(无条件, n1)', $q$SELECT lanvik_reopen_exam($1, '无条件', 'n1', '测试') = 0$q$, '{qor,zur,gly}'),
+        ('lanvik_reset_exam(无条件, n1)', $q$SELECT lanvik_reset_exam($1, '无条件', 'n1', '测试') = 1$q$, '{qor,zur,gly}'),
+        ('lanvik_mark_item(0)', $q$SELECT lanvik_mark_item($1, 0, 0, '') = 0$q$, '{qor,zur,gly}'),
+        ('lanvik_exam_monitor(考类甲)', $q$SELECT count(*) > 0 FROM lanvik_exam_monitor($1, '考类''甲%')$q$, '{qor,zur,gly}'),
         ('lanvik_load_category(考类甲)', $q$SELECT count(*) = 1 FROM lanvik_load_category($1, '考类''甲%')$q$, '{qor,zur,gly,exam,exam2}'),
         ('lanvik_load_examinee(ks01)', $q$SELECT count(*) = 1 FROM lanvik_load_examinee($1, '考类''甲%', 'ks''01%')$q$, '{qor,zur,gly,exam}'),
         ('lanvik_exam_heartbeat', $q$SELECT lanvik_exam_heartbeat($1) >= 0$q$, '{exam,exam2}'),
@@ -550,6 +555,103 @@ BEGIN
     ASSERT (SELECT string_agg(考试人 || '=' || 考类排名, ',' ORDER BY 考类排名)
               FROM lanvik_examinee_list(gly, '考类''甲%', true)) = 'ks''01%=1,ks02=2,dup=3,dup=4,old=5',
         'distinct consecutive ranks, ties in row order';
+END
+$$;
+
+-- Help during an exam, hand marking, the audit trail, the monitor, one exam session per
+-- examinee.
+DO $$
+DECLARE
+    qor text := pg_temp.t('qor');
+    gly text := pg_temp.t('gly');
+    user3 text := pg_temp.t('user3');
+    pw text;
+    first text;
+    second text;
+    f1 integer;
+    f2 integer;
+    tf integer;
+    m record;
+    r record;
+BEGIN
+    -- 1 true/false (1 point) and both fill-in items (2 points each) of e_bank, 30 minutes.
+    ASSERT lanvik_save_category(qor, '', '阅卷', '', '', '试卷号 = ''e_bank''', '', '', 3, 0, 1, 0, 0, 2, 0,
+                                NULL, 1, NULL, NULL, NULL, 2, NULL, NULL,
+                                localtimestamp + interval '10 days', 1, 30) = 3, 'a category with fill-in items';
+    ASSERT lanvik_add_examinee(gly, '阅卷', 'm1') = 1 AND lanvik_generate_exam_set(gly, '阅卷', 'm1') = 3, 'm1 has a set';
+    SELECT 密码 INTO pw FROM lanvik_reissue_password(gly, (SELECT 主键 FROM lanvik_examinee_list(gly, '阅卷')));
+    SELECT * INTO m FROM lanvik_exam_monitor(gly, '阅卷');
+    ASSERT NOT m.在线 AND m.剩余分钟 = 30 AND m.已答题数 = 0 AND m.总题数 = 3, format('before the login %s', m);
+
+    SELECT 会话 INTO first FROM lanvik_examinee_login('阅卷', 'm1', pw);
+    ASSERT (SELECT 在线 FROM lanvik_exam_monitor(gly, '阅卷')), 'logged in now';
+    SELECT 主键 INTO f1 FROM lanvik_exam_items(first) WHERE 发表号 = 'e_f1';
+    SELECT 主键 INTO f2 FROM lanvik_exam_items(first) WHERE 发表号 = 'e_f2';
+    SELECT 主键 INTO tf FROM lanvik_exam_items(first) WHERE 性质 = '1';
+    ASSERT lanvik_exam_answer(first, f1, '答 案') = 1 AND lanvik_exam_answer(first, f2, '答案') = 1, 'two answers';
+
+    -- A second login ends the first session: its next call is refused with LV410.
+    SELECT 会话 INTO second FROM lanvik_examinee_login('阅卷', 'm1', pw);
+    ASSERT pg_temp.outcome(format('SELECT lanvik_exam_heartbeat(%L)', first)) = 'LV410', 'the first window is ended';
+    ASSERT pg_temp.outcome(format('SELECT lanvik_exam_answer(%L, %s, ''x'')', first, f1)) = 'LV410', 'and may not answer';
+    ASSERT lanvik_exam_heartbeat(second) = 0, 'the second window goes on';
+    SELECT * INTO m FROM lanvik_exam_monitor(gly, '阅卷');
+    ASSERT m.在线 AND m.已答题数 = 2 AND m.心跳时间 IS NOT NULL, format('the monitor %s', m);
+    ASSERT lanvik_exam_submit(second) <> '', 'submitted';
+    SELECT * INTO m FROM lanvik_exam_monitor(gly, '阅卷');
+    ASSERT NOT m.在线 AND m.考毕否 = 1, format('submitted on the monitor %s', m);
+    ASSERT (SELECT count(*) FROM lanvik_exam_monitor(user3, '阅卷')) = 0, 'no monitor for an ordinary user';
+
+    -- Marking by hand: 0..the item's points, fill-in and written items only, counted by collation.
+    ASSERT (SELECT string_agg(发表号 || '=' || 考试回答 || '/' || 正确答案, ',' ORDER BY 顺序号)
+              FROM lanvik_marking_list(gly, '阅卷')) = 'e_f1=答 案/答案,e_f2=答案/答案', 'the items to mark';
+    ASSERT (SELECT count(*) FROM lanvik_marking_list(user3, '阅卷')) = 0, 'nothing to mark for an ordinary user';
+    ASSERT lanvik_mark_item(user3, f1, 1, '') = -1, 'an ordinary user may not mark';
+    ASSERT lanvik_mark_item(gly, f1, 2.5, '') = -3 AND lanvik_mark_item(gly, f1, -1, '') = -3, 'outside 0..2';
+    ASSERT lanvik_mark_item(gly, tf, 1, '') = 0, 'a true/false item is not marked by hand';
+    ASSERT lanvik_mark_item(gly, f1, 1.5, '意思对') = 1, 'marked';
+    ASSERT lanvik_collate(gly, '阅卷', 'm1') LIKE '%考生综合得分：3.50%填空题：1/2%[实际得分] = 70.00 分。',
+        'collation uses the hand mark; not right without the full points';
+    ASSERT lanvik_mark_item(gly, f1, 2, '复核') = 1, 'marked again';
+    PERFORM lanvik_collate(gly, '阅卷', 'm1');
+    SELECT * INTO r FROM lanvik_load_examinee(gly, '阅卷', 'm1');
+    ASSERT r.填空对数 = 2 AND r.百分分 = 80, format('full points count right %s', r);
+
+    -- Reopening keeps the answers and the hand mark while the answer stays.
+    ASSERT lanvik_reopen_exam(user3, '阅卷', 'm1', '断电') = -1, 'an ordinary user may not reopen';
+    ASSERT lanvik_reopen_exam(gly, '阅卷', 'm1', '  ') = -3, 'a reason is needed';
+    ASSERT lanvik_reopen_exam(gly, '阅卷', 'm1', '断电') = 1, 'reopened';
+    ASSERT lanvik_reopen_exam(gly, '阅卷', 'm1', '断电') = 0, 'only a submitted exam';
+    ASSERT lanvik_exam_answer(second, f1, '答 案') = 1, 'the same answer again';
+    ASSERT (SELECT 考试得分 FROM lanvik_marking_list(gly, '阅卷') WHERE 主键 = f1) = 2, 'keeps the mark';
+    ASSERT lanvik_exam_answer(second, f1, '新答案') = 1, 'another answer';
+    SELECT * INTO r FROM lanvik_marking_list(gly, '阅卷') WHERE 主键 = f1;
+    ASSERT r.考试得分 = 0 AND r.阅卷人 IS NULL, format('a new answer drops the mark %s', r);
+
+    -- Extra minutes.
+    ASSERT lanvik_extend_exam(user3, '阅卷', 'm1', 10, '迟到') = -1, 'an ordinary user may not extend';
+    ASSERT lanvik_extend_exam(gly, '阅卷', 'm1', 10, '') = -3 AND lanvik_extend_exam(gly, '阅卷', 'm1', 0, '迟到') = -3
+           AND lanvik_extend_exam(gly, '阅卷', 'm1', 601, '迟到') = -3, 'a reason and 1..600 minutes';
+    ASSERT lanvik_extend_exam(gly, '阅卷', 'nobody', 10, '迟到') = 0, 'no such examinee';
+    ASSERT lanvik_extend_exam(gly, '阅卷', 'M1', 10, '迟到') = 1, 'ten minutes more';
+    ASSERT (SELECT 剩余分钟 FROM lanvik_exam_monitor(gly, '阅卷')) = 40, 'shown as minutes left';
+
+    -- Resetting clears every answer and mark; the examinee starts again.
+    ASSERT lanvik_reset_exam(user3, '阅卷', 'm1', '重考') = -1, 'an ordinary user may not reset';
+    ASSERT lanvik_reset_exam(gly, '阅卷', 'm1', '重考') = 1, 'reset';
+    SELECT * INTO m FROM lanvik_exam_monitor(gly, '阅卷');
+    ASSERT m.已答题数 = 0 AND m.考毕否 = 0, format('nothing answered %s', m);
+    ASSERT (SELECT 登录次数 = 0 AND 已用分钟 = 0 FROM lanvik_load_examinee(gly, '阅卷', 'm1')), 'not started';
+
+    -- The trail: who, what, why, oldest first; only for examinee administrators.
+    ASSERT (SELECT string_agg(用户号 || ':' || 操作 || ':' || 原因, ',' ORDER BY 时间)
+              FROM lanvik_exam_audit_list(gly, '阅卷', 'm1'))
+           = 'Gly:人工阅卷:意思对,Gly:人工阅卷:复核,Gly:重开考试:断电,Gly:延长时间:迟到,Gly:重置试题集:重考',
+        'the audit trail';
+    ASSERT (SELECT 内容 FROM lanvik_exam_audit_list(gly, '阅卷') WHERE 操作 = '延长时间') = '+10 分钟', 'what was done';
+    ASSERT (SELECT count(*) FROM lanvik_exam_audit_list(user3, '阅卷')) = 0, 'no trail for an ordinary user';
+    ASSERT pg_temp.outcome('SELECT * FROM lanvik_exam_audit') = '42501', 'the client role cannot read the table';
+    ASSERT pg_temp.outcome('DELETE FROM lanvik_exam_audit') = '42501', 'nor change it';
 END
 $$;
 

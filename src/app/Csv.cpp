@@ -1,5 +1,8 @@
 #include "app/Csv.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 namespace app::csv {
 
 namespace {
@@ -116,6 +119,21 @@ QString line(const QStringList& fields) {
 
 Table parse(const QString& text) {
     return Reader(text).readAll();
+}
+
+QString text(const QList<QStringList>& records) {
+    QString all;
+    for (const QStringList& record : records) {
+        all += line(record) + QStringLiteral("\r\n");
+    }
+    return all;
+}
+
+bool writeFile(const QString& path, const QList<QStringList>& records) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+           file.write(text(records).toUtf8()) >= 0 && file.commit();
 }
 
 }  // namespace app::csv

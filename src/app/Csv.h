@@ -18,6 +18,13 @@ struct Table {
     QString error;
 };
 
+// Records as text, each line ended by CR LF.
+QString text(const QList<QStringList>& records);
+
+// Writes the records to a file in UTF-8, readable by its owner only (results and passwords
+// are private), replacing it whole or not at all. False when it cannot be written.
+bool writeFile(const QString& path, const QList<QStringList>& records);
+
 // Reads a whole file's text (a leading byte order mark is skipped).
 Table parse(const QString& text);
 

@@ -10,6 +10,7 @@ namespace {
 
 const QString kMaker = QStringLiteral("Qor");
 const QString kAuthor = QStringLiteral("Zur");
+const QString kExamineeAdmin = QStringLiteral("Gly");
 constexpr int kReviewerCredibility = 8;
 constexpr int kConsoleWriterCredibility = 9;
 
@@ -69,6 +70,14 @@ bool Roles::mayPublishVersion() const {
 
 bool Roles::mayNormalisePapers() const {
     return isAuthor() || isReviewer();
+}
+
+bool Roles::mayEditExamCategories() const {
+    return isMakerOrAuthor() && isReviewer();
+}
+
+bool Roles::mayManageExaminees() const {
+    return (isMakerOrAuthor() || userId_ == kExamineeAdmin) && isReviewer();
 }
 
 }  // namespace app

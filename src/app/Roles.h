@@ -6,9 +6,10 @@
 
 namespace app {
 
-// What the current user may do, decided by the user id (the roles of the maker "Qor" and the
-// author "Zur") and the credibility (reviewers have 8 or more). The only place that knows the
-// role names and the credibility levels of the rights; no database access.
+// What the current user may do, decided by the user id (the roles of the maker "Qor", the
+// author "Zur" and the examinee administrator "Gly") and the credibility (reviewers have 8 or
+// more). The only place that knows the role names and the credibility levels of the rights; no
+// database access.
 class Roles {
 public:
     Roles(QString userId, int credibility);
@@ -40,6 +41,11 @@ public:
     bool mayPublishVersion() const;
     // Sets a paper's codes on all its questions: the author and reviewers.
     bool mayNormalisePapers() const;
+    // Edits the exam categories: the maker or the author with reviewer credibility.
+    bool mayEditExamCategories() const;
+    // Manages examinees, their sets and results: also the examinee administrator ("Gly"),
+    // with reviewer credibility. The server checks both again from the session.
+    bool mayManageExaminees() const;
 
 private:
     QString userId_;

@@ -1,6 +1,6 @@
 #include "netexam/ExamServer.h"
 
-#include "app/Log.h"
+#include "netexam/ServerCalls.h"
 #include "db/Dialect.h"
 #include "db/Rows.h"
 
@@ -19,40 +19,6 @@ using app::examGroupCount;
 const std::array<QString, examGroupCount> groupPrefixes{
     QStringLiteral("知识"), QStringLiteral("判断"), QStringLiteral("单选"),
     QStringLiteral("多选"), QStringLiteral("填空"), QStringLiteral("解答")};
-
-// Calls a server function; a failure is logged, told to the user and gives nullopt.
-std::optional<db::Rows> ask(Context& ctx, Caller caller, const char* operation,
-                            const QString& function, const db::Params& params,
-                            const remote::Refusal& refused = {}) {
-    try {
-        return remote::CallServer(ctx, caller, function, params, refused);
-    } catch (const std::exception& error) {
-        app::log::caught(app::log::netexam(), operation, error);
-        ctx.dialogs.message(ctx.state.RemoteOpenFailMessage);
-        return std::nullopt;
-    }
-}
-
-// A function answering one number; `failure` when it could not be asked.
-qint64 askNumber(Context& ctx, Caller caller, const char* operation, const QString& function,
-                 const db::Params& params, qint64 refusal, qint64 failure) {
-    const std::optional<db::Rows> rows =
-        ask(ctx, caller, operation, function, params, remote::refusedWhen(refusal));
-    if (!rows || rows->isEmpty() || rows->columns().isEmpty()) {
-        return failure;
-    }
-    return rows->value(0, 0).toLongLong();
-}
-
-// A function answering one text, '' being its refusal.
-QString askText(Context& ctx, Caller caller, const char* operation, const QString& function,
-                const db::Params& params) {
-    const auto refused = [](const db::Rows& rows) {
-        return rows.isEmpty() || rows.value(0, 0).toString().isEmpty();
-    };
-    const std::optional<db::Rows> rows = ask(ctx, caller, operation, function, params, refused);
-    return rows && !rows->isEmpty() ? rows->value(0, 0).toString() : QString();
-}
 
 void copyText(const db::Rows& rows, const QString& column, QString& field) {
     const QString value = rows.text(0, column);
@@ -140,8 +106,8 @@ void ResetExaminee(Context& ctx) {
 int LoadExamCategory(Context& ctx, Caller caller, const QString& category) {
     ResetExamCategory(ctx);
     ctx.state.ExamCategory.Name = category;
-    const std::optional<db::Rows> rows =
-        ask(ctx, caller, "LoadExamCategory", QStringLiteral("lanvik_load_category"), {category});
+    const std::optional<db::Rows> rows = askRows(
+        ctx, caller, "LoadExamCategory", QStringLiteral("lanvik_load_category"), {category});
     if (!rows) {
         return -1;
     }
@@ -161,7 +127,7 @@ int LoadExaminee(Context& ctx, Caller caller, const QString& category, const QSt
                                           QStringLiteral("lanvik_examinee_count"),
                                           {category, examinee}, -1, -1));
     }
-    const std::optional<db::Rows> rows = ask(
+    const std::optional<db::Rows> rows = askRows(
         ctx, caller, "LoadExaminee", QStringLiteral("lanvik_load_examinee"), {category, examinee});
     if (!rows) {
         return -1;
@@ -217,9 +183,9 @@ bool DeleteExamSet(Context& ctx, const QString& examinee, const QString& categor
 
 long RegeneratePasswords(Context& ctx, const QString& category, QList<IssuedPassword>* issued) {
     // No row is the refusal; a category without examinees is renewed once for nothing.
-    const std::optional<db::Rows> rows =
-        ask(ctx, Caller::User, "RegeneratePasswords", QStringLiteral("lanvik_regenerate_passwords"),
-            {category}, [](const db::Rows& r) { return r.isEmpty(); });
+    const std::optional<db::Rows> rows = askRows(
+        ctx, Caller::User, "RegeneratePasswords", QStringLiteral("lanvik_regenerate_passwords"),
+        {category}, [](const db::Rows& r) { return r.isEmpty(); });
     if (!rows) {
         return 0;
     }

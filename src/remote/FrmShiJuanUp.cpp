@@ -1,6 +1,7 @@
 #include "remote/FrmShiJuanUp.h"
 
 #include "app/AppInfo.h"
+#include "app/OffThread.h"
 #include "remote/PaperUpload.h"
 #include "remote/RemoteConnection.h"
 #include "ui/NamedWidgets.h"
@@ -154,7 +155,7 @@ void FrmShiJuanUp::Upload() {
     cancelRequested_ = false;
     setTransferring(true);
     TransferReport report;
-    RunOffUiThread(ctx_, [&](Context& worker) {
+    app::RunOffUiThread(ctx_, [&](Context& worker) {
         report = UploadPaper(
             worker, paper.id, *existed,
             [this](const TransferProgress& p) {

@@ -1,6 +1,7 @@
 #include "remote/FrmXiaZaiSJ.h"
 
 #include "app/AppInfo.h"
+#include "app/OffThread.h"
 #include "app/Log.h"
 #include "records/Papers.h"
 #include "remote/PaperDownload.h"
@@ -269,7 +270,7 @@ void FrmXiaZaiSJ::Download() {
     cancelRequested_ = false;
     setTransferring(true);
     TransferReport report;
-    RunOffUiThread(ctx_, [&](Context& worker) {
+    app::RunOffUiThread(ctx_, [&](Context& worker) {
         report = DownloadPaper(
             worker, paper.id, *xzcs,
             [this](const TransferProgress& p) {

@@ -62,9 +62,4 @@ struct TransferReport {
 // "i/n" with the picture bytes, the progress caption's text.
 QString ProgressText(const TransferProgress& progress);
 
-// Runs `task` on a thread of its own with a copy of the program state and its own
-// connections, while the calling thread goes on handling events. Messages the task shows are
-// shown afterwards, in order; a renewed session and the key counters are taken back.
-void RunOffUiThread(Context& ctx, const std::function<void(Context&)>& task);
-
 }  // namespace remote

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace ui {
@@ -37,6 +38,35 @@ void fillTable(QTableWidget* table, const db::Rows& rows) {
     if (rows.size() > 0) {
         table->setCurrentCell(0, 0);
     }
+}
+
+void fillEditableTable(QTableWidget* table, const db::Rows& rows,
+                       const QStringList& readOnlyColumns) {
+    const QSignalBlocker quiet(table);
+    fillTable(table, rows);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    for (int c = 0; c < rows.columns().size(); ++c) {
+        if (!readOnlyColumns.contains(rows.columns().at(c))) {
+            continue;
+        }
+        for (int r = 0; r < rows.size(); ++r) {
+            QTableWidgetItem* item = table->item(r, c);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+    }
+}
+
+QHash<QString, QString> rowTexts(const QTableWidget* table, int row) {
+    QHash<QString, QString> texts;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem* header = table->horizontalHeaderItem(c);
+        const QTableWidgetItem* item = table->item(row, c);
+        if (header != nullptr) {
+            texts.insert(header->text(), item != nullptr ? item->text() : QString());
+        }
+    }
+    return texts;
 }
 
 QString currentText(const QTableWidget* table, int column) {

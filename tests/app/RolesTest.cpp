@@ -61,6 +61,26 @@ TEST(Roles, RightsByUserAndCredibility) {
     }
 }
 
+// The exam administration windows: categories for the maker and the author, examinees also
+// for "Gly"; all of them need reviewer credibility, and the ids are compared exactly.
+TEST(Roles, ExamAdministration) {
+    const struct {
+        const char* user;
+        int credibility;
+        bool categories, examinees;
+    } cases[] = {
+        {"Qor", 8, true, true},   {"Zur", 9, true, true},   {"Gly", 8, false, true},
+        {"Gly", 7, false, false}, {"Qor", 7, false, false}, {"li", 9, false, false},
+        {"gly", 9, false, false}, {"GLY", 8, false, false},
+    };
+    for (const auto& c : cases) {
+        const app::Roles roles(u8(c.user), c.credibility);
+        const std::string who = std::string(c.user) + "/" + std::to_string(c.credibility);
+        EXPECT_EQ(roles.mayEditExamCategories(), c.categories) << who;
+        EXPECT_EQ(roles.mayManageExaminees(), c.examinees) << who;
+    }
+}
+
 TEST(Roles, BuiltFromTheCurrentUser) {
     app::ProgramState state;
     state.CurrentUser.UserId = u8("Zur");

@@ -62,18 +62,12 @@ db::Rows AdminSession::call(const QString& function, const db::Params& params) {
 CsvOutput::CsvOutput(QStringList& args) : path_(takeOption(args, QStringLiteral("--output"))) {}
 
 bool CsvOutput::write(const QList<QStringList>& records) {
-    QString text;
-    for (const QStringList& record : records) {
-        text += app::csv::line(record) + QStringLiteral("\r\n");
-    }
     if (path_.isEmpty()) {
         QFile out;
-        return out.open(stdout, QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0;
+        return out.open(stdout, QIODevice::WriteOnly) &&
+               out.write(app::csv::text(records).toUtf8()) >= 0;
     }
-    QSaveFile file(path_);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                         file.write(text.toUtf8()) >= 0 && file.commit();
+    const bool written = app::csv::writeFile(path_, records);
     if (!written) {
         err(QStringLiteral("无法写入文件 %1 (cannot write the file)").arg(path_));
     }

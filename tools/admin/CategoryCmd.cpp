@@ -5,9 +5,9 @@
 #include "ServerAccess.h"
 
 #include "db/Dialect.h"
+#include "netexam/CategoryFields.h"
 #include "db/Error.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QMap>
 
@@ -17,44 +17,16 @@ namespace admin {
 
 namespace {
 
-// Bound: a time of the scheduled window, or "无" for none.
-enum class Kind { Text, Integer, Real, Date, Bound };
-
-struct Field {
-    const char16_t* name;
-    Kind kind;
-};
-
-// The columns lanvik_save_category takes after the category's name, in its order.
-const Field fields[] = {
-    {u"单位", Kind::Text},        {u"选择串", Kind::Text},      {u"条件串", Kind::Text},
-    {u"排序串", Kind::Text},      {u"说明", Kind::Text},        {u"总题数", Kind::Integer},
-    {u"知识题数", Kind::Integer}, {u"判断题数", Kind::Integer}, {u"单选题数", Kind::Integer},
-    {u"多选题数", Kind::Integer}, {u"填空题数", Kind::Integer}, {u"解答题数", Kind::Integer},
-    {u"知识题分", Kind::Real},    {u"判断题分", Kind::Real},    {u"单选题分", Kind::Real},
-    {u"多选题分", Kind::Real},    {u"多选半分", Kind::Real},    {u"填空题分", Kind::Real},
-    {u"解答题分", Kind::Real},    {u"设置日", Kind::Date},      {u"有效日", Kind::Date},
-    {u"现用否", Kind::Integer},   {u"总分钟数", Kind::Integer}, {u"开考时间", Kind::Bound},
-    {u"结考时间", Kind::Bound},
-};
+using Kind = netexam::CategoryField::Kind;
 
 const QString nameField = QStringLiteral("考类");
 const QString conditionField = QStringLiteral("条件串");
-
-std::optional<Kind> kindOf(const QString& name) {
-    for (const Field& f : fields) {
-        if (name == QString::fromUtf16(f.name)) {
-            return f.kind;
-        }
-    }
-    return std::nullopt;
-}
 
 // "字段=值" into `values`; false after a message.
 bool addAssignment(QMap<QString, QString>& values, const QString& text, const QString& where) {
     const qsizetype eq = text.indexOf(u'=');
     const QString name = eq > 0 ? text.left(eq).trimmed() : QString();
-    if (name.isEmpty() || (name != nameField && !kindOf(name))) {
+    if (name.isEmpty() || (name != nameField && !netexam::CategoryFieldNamed(name))) {
         err(QStringLiteral("%1：“%2” 不是 考类表 的字段=值 (not a known field=value)")
                 .arg(where, text));
         return false;
@@ -87,47 +59,18 @@ bool readFile(QMap<QString, QString>& values, const QString& path) {
 
 // The value to send for one field: the given one (checked), else the stored text of an
 // existing category, else NULL (the server keeps the stored number or its default).
-std::optional<QVariant> parameter(const Field& field, const QMap<QString, QString>& given,
-                                  const db::Rows& existing) {
-    const QString name = QString::fromUtf16(field.name);
-    if (!given.contains(name)) {
+std::optional<QVariant> parameter(const netexam::CategoryField& field,
+                                  const QMap<QString, QString>& given, const db::Rows& existing) {
+    if (!given.contains(field.name)) {
         if (field.kind == Kind::Text && !existing.isEmpty()) {
-            return QVariant(existing.text(0, name));
+            return QVariant(existing.text(0, field.name));
         }
         return QVariant();
     }
-    const QString text = given.value(name);
-    bool ok = true;
-    QVariant value;
-    switch (field.kind) {
-        case Kind::Text:
-            value = text;
-            break;
-        case Kind::Integer:
-            value = text.toInt(&ok);
-            break;
-        case Kind::Real:
-            value = text.toDouble(&ok);
-            break;
-        case Kind::Bound:
-            if (text == QStringLiteral("无")) {
-                value = QStringLiteral("infinity");  // the server removes the bound
-                break;
-            }
-            [[fallthrough]];
-        case Kind::Date: {
-            QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-M-d H:m:s"));
-            if (!when.isValid()) {
-                when = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-M-d")), QTime(0, 0));
-            }
-            ok = when.isValid();
-            value = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            break;
-        }
-    }
-    if (!ok) {
-        err(QStringLiteral("字段 %1 的值“%2”不对 (bad value for %1)").arg(name, text));
-        return std::nullopt;
+    const QString text = given.value(field.name);
+    const std::optional<QVariant> value = netexam::CategoryFieldValue(field, text);
+    if (!value) {
+        err(QStringLiteral("字段 %1 的值“%2”不对 (bad value for %1)").arg(field.name, text));
     }
     return value;
 }
@@ -171,7 +114,7 @@ int save(AdminSession& session, const QMap<QString, QString>& given) {
     const QString name = given.value(nameField);
     db::Params params{QString(), name};
     const db::Rows existing = existingRow(session, name);
-    for (const Field& field : fields) {
+    for (const netexam::CategoryField& field : netexam::CategorySaveFields()) {
         const auto value = parameter(field, given, existing);
         if (!value) {
             return 2;
@@ -189,12 +132,6 @@ int save(AdminSession& session, const QMap<QString, QString>& given) {
         session.call(QStringLiteral("lanvik_save_category"), params).value(0, 0).toInt();
     if (result == -1) {
         err(refusedMessage(session.user(), true));
-        return 1;
-    }
-    if (result == -2) {
-        err(
-            QStringLiteral("结考时间必须晚于开考时间；未保存。(the closing time must follow the "
-                           "opening time; nothing was saved)"));
         return 1;
     }
     out(result == 3 ? QStringLiteral("已创建考类：%1 (category created)").arg(name)
@@ -217,8 +154,7 @@ int serverCategory(QStringList args) {
             "usage: lanvik-admin server category CONNECTION [--user ID] [--file FILE] "
             "[字段=值 ...]\n"
             "  fields of 考类表: 考类 (required), 单位, 条件串, 知识题数 … 解答题数, 知识题分 … "
-            "解答题分, 多选半分, 总分钟数, 有效日 …,\n"
-            "  开考时间 and 结考时间 (the scheduled window, yyyy-M-d H:m:s; 无 removes one);\n"
+            "解答题分, 多选半分, 总分钟数, 有效日 …;\n"
             "  FILE holds one 字段=值 per line (UTF-8, # comments); arguments override it.\n"
             "  条件串 is written as in the program ([性质], Newid()) and translated for the "
             "server."));

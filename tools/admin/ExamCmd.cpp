@@ -5,8 +5,8 @@
 
 #include "app/Csv.h"
 #include "db/Rows.h"
+#include "netexam/ExamAdmin.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QSet>
 
@@ -77,17 +77,6 @@ void saveDetails(AdminSession& session, const Examinee& e) {
             params << QVariant();
         }
         session.call(QStringLiteral("lanvik_save_examinee"), params);
-    }
-}
-
-QString cellText(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::QDateTime:
-            return db::dateTimeText(value.toDateTime());
-        case QMetaType::Bool:
-            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        default:
-            return value.toString();
     }
 }
 
@@ -172,11 +161,12 @@ int serverPasswords(QStringList args) {
                 .arg(category, session.user()));
         return 1;
     }
-    QList<QStringList> records{{QStringLiteral("考类"), examineeColumn, QStringLiteral("密码")}};
+    QList<netexam::IssuedPassword> issued;
     for (int i = 0; i < rows.size(); ++i) {
-        records << QStringList{category, rows.text(i, examineeColumn),
-                               rows.text(i, QStringLiteral("密码"))};
+        issued.append({static_cast<long>(rows.integer(i, QStringLiteral("主键"))),
+                       rows.text(i, examineeColumn), rows.text(i, QStringLiteral("密码"))});
     }
+    const QList<QStringList> records = netexam::PasswordTable(category, issued);
     if (!output.write(records)) {
         return 1;
     }
@@ -252,14 +242,8 @@ int serverCollate(QStringList args) {
         return 1;
     }
     const db::Rows rows = session.call(QStringLiteral("lanvik_examinee_list"), {category, true});
-    QList<QStringList> records{rows.columns()};
-    for (int i = 0; i < rows.size(); ++i) {
-        QStringList record;
-        for (const QVariant& value : rows.row(i)) {
-            record << cellText(value);
-        }
-        records << record;
-    }
+    const db::Rows audit = session.call(QStringLiteral("lanvik_exam_audit_list"), {category});
+    const QList<QStringList> records = netexam::ResultTable(rows, audit);
     if (!output.write(records)) {
         return 1;
     }

@@ -1,0 +1,64 @@
+#include "app/OffThread.h"
+
+#include "app/Log.h"
+
+#include <QEventLoop>
+#include <QList>
+#include <QPair>
+#include <QThread>
+
+#include <exception>
+
+namespace app {
+
+namespace {
+
+// The worker's dialogs: messages are kept for the calling thread, questions answered No.
+class DeferredDialogs final : public Dialogs {
+public:
+    void message(const QString& text, const QString& title) override {
+        messages.append({text, title});
+    }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    bool askText(const QString&, QString&, const QString&) override { return false; }
+    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    void beep() override {}
+    void busy(bool) override {}
+
+    QList<QPair<QString, QString>> messages;
+};
+
+}  // namespace
+
+void RunOffUiThread(Context& ctx, const std::function<void(Context&)>& task) {
+    DeferredDialogs dialogs;
+    Context worker(ctx.settings, dialogs, ctx.clock);
+    worker.state = ctx.state;
+    QThread* thread = QThread::create([&worker, &task] {
+        try {
+            task(worker);
+        } catch (const std::exception& error) {
+            log::caught(log::remote(), "RunOffUiThread", error);
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    worker.closeConnections();
+
+    ProgramState& s = ctx.state;
+    s.RemoteSession = worker.state.RemoteSession;
+    s.LastFallbackStamp = worker.state.LastFallbackStamp;
+    s.FallbackSeq = worker.state.FallbackSeq;
+    s.CurrentUser.QuestionId = worker.state.CurrentUser.QuestionId;
+    s.CurrentUser.Credibility = worker.state.CurrentUser.Credibility;
+    for (const auto& [text, title] : dialogs.messages) {
+        ctx.dialogs.message(text, title);
+    }
+}
+
+}  // namespace app
