@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the study view on a picture question, the practice test
 # windows, the editors, the import/export window, the remote account, version and paper
-# sharing windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# sharing windows, the examinee login and the exam window, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -31,5 +31,8 @@ shoot test_transfer 'TransferScreenshots.Screenshots'
 if [ -x "$build/tests/test_remote" ]; then
   shoot test_remote 'RemoteScreenshots.Screenshots'
   shoot test_remote 'SharingWindows.Screenshots'
+fi
+if [ -x "$build/tests/test_netexam" ]; then
+  shoot test_netexam 'ExamScreenshots.Screenshots'
 fi
 ls -l "$out"

@@ -10,6 +10,7 @@ namespace {
 
 const QString kMaker = QStringLiteral("Qor");
 const QString kAuthor = QStringLiteral("Zur");
+const QString kExamAdministrator = QStringLiteral("Gly");
 constexpr int kReviewerCredibility = 8;
 constexpr int kConsoleWriterCredibility = 9;
 
@@ -69,6 +70,18 @@ bool Roles::mayPublishVersion() const {
 
 bool Roles::mayNormalisePapers() const {
     return isAuthor() || isReviewer();
+}
+
+bool Roles::mayOpenConsoleFromExamLogin() const {
+    return isAuthor() && credibility_ >= kConsoleWriterCredibility;
+}
+
+bool Roles::mayManageExamCategories() const {
+    return isMakerOrAuthor() && isReviewer();
+}
+
+bool Roles::mayManageExaminees() const {
+    return (isMakerOrAuthor() || userId_ == kExamAdministrator) && isReviewer();
 }
 
 }  // namespace app

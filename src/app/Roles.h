@@ -40,6 +40,13 @@ public:
     bool mayPublishVersion() const;
     // Sets a paper's codes on all its questions: the author and reviewers.
     bool mayNormalisePapers() const;
+    // Opens the SQL console from the examinee login: the author with credibility 9.
+    bool mayOpenConsoleFromExamLogin() const;
+    // Maintains the exam categories: the maker or the author with reviewer credibility.
+    bool mayManageExamCategories() const;
+    // Maintains the examinees: the maker, the author or an exam administrator ("Gly") with
+    // reviewer credibility.
+    bool mayManageExaminees() const;
 
 private:
     QString userId_;
