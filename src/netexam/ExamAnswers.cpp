@@ -14,6 +14,11 @@ QString JournalFolder(const app::ProgramState& state) {
 
 ExamAnswers::Sent ExamAnswers::answer(qint64 key, const QString& answer) {
     if (journal_.append(key, answer)) {
+        if (lineDown_) {
+            Sent waiting;
+            waiting.stop = AnswerVerdict::Unreachable;
+            return waiting;
+        }
         return resend();
     }
     // Without the journal the answer can still arrive, but only after the ones before it.
@@ -33,6 +38,7 @@ ExamAnswers::Sent ExamAnswers::resend() {
     while (!journal_.pending().isEmpty()) {
         const JournalEntry entry = journal_.pending().first();
         const AnswerVerdict verdict = SendAnswer(ctx_, entry.key, entry.answer);
+        lineDown_ = verdict == AnswerVerdict::Unreachable;
         switch (verdict) {
             case AnswerVerdict::Accepted:
                 journal_.settle(entry.seq);

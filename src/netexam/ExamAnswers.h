@@ -25,7 +25,9 @@ public:
         bool lost = false;
     };
 
-    // Journals the answer, then sends what is pending, in order.
+    // Journals the answer, then sends what is pending, in order. While the last attempt found
+    // no line, the answer only goes to the journal (stop Unreachable): the examinee does not
+    // wait for a connection that failed a moment ago; resend() tries again.
     Sent answer(qint64 key, const QString& answer);
     // Sends what is pending, in order, until the server fails to answer or refuses.
     Sent resend();
@@ -40,6 +42,7 @@ public:
 private:
     Context& ctx_;
     AnswerJournal journal_;
+    bool lineDown_ = false;
 };
 
 // The folder of the answer journals in the program folder.
