@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the study view on a picture question, the practice test
 # windows, the editors, the import/export window, the remote account, version and paper
-# sharing windows, the exam administration windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# sharing windows, the examinee login, the exam window and the exam administration windows,
+# made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -34,5 +35,6 @@ if [ -x "$build/tests/test_remote" ]; then
 fi
 if [ -x "$build/tests/test_netexam" ]; then
   shoot test_netexam 'ExamAdminWindows.Screenshots'
+  shoot test_netexam 'ExamScreenshots.Screenshots'
 fi
 ls -l "$out"

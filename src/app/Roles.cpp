@@ -10,7 +10,7 @@ namespace {
 
 const QString kMaker = QStringLiteral("Qor");
 const QString kAuthor = QStringLiteral("Zur");
-const QString kExamineeAdmin = QStringLiteral("Gly");
+const QString kExamAdministrator = QStringLiteral("Gly");
 constexpr int kReviewerCredibility = 8;
 constexpr int kConsoleWriterCredibility = 9;
 
@@ -72,12 +72,16 @@ bool Roles::mayNormalisePapers() const {
     return isAuthor() || isReviewer();
 }
 
-bool Roles::mayEditExamCategories() const {
+bool Roles::mayOpenConsoleFromExamLogin() const {
+    return isAuthor() && credibility_ >= kConsoleWriterCredibility;
+}
+
+bool Roles::mayManageExamCategories() const {
     return isMakerOrAuthor() && isReviewer();
 }
 
 bool Roles::mayManageExaminees() const {
-    return (isMakerOrAuthor() || userId_ == kExamineeAdmin) && isReviewer();
+    return (isMakerOrAuthor() || userId_ == kExamAdministrator) && isReviewer();
 }
 
 }  // namespace app

@@ -41,10 +41,12 @@ public:
     bool mayPublishVersion() const;
     // Sets a paper's codes on all its questions: the author and reviewers.
     bool mayNormalisePapers() const;
-    // Edits the exam categories: the maker or the author with reviewer credibility.
-    bool mayEditExamCategories() const;
-    // Manages examinees, their sets and results: also the examinee administrator ("Gly"),
-    // with reviewer credibility. The server checks both again from the session.
+    // Opens the SQL console from the examinee login: the author with credibility 9.
+    bool mayOpenConsoleFromExamLogin() const;
+    // Maintains the exam categories: the maker or the author with reviewer credibility.
+    bool mayManageExamCategories() const;
+    // Maintains the examinees: the maker, the author or an exam administrator ("Gly") with
+    // reviewer credibility.
     bool mayManageExaminees() const;
 
 private:

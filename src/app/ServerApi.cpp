@@ -116,6 +116,14 @@ void CloseUserSession(Context& ctx) {
     }
 }
 
+void DropExamSession(Context& ctx) {
+    app::ProgramState& s = ctx.state;
+    for (QString* field :
+         {&s.ExamSession, &s.ExamSessionCategory, &s.ExamSessionExaminee, &s.ExamSessionPassword}) {
+        field->clear();
+    }
+}
+
 void DropSessions(Context& ctx) {
     app::ProgramState& s = ctx.state;
     for (QString* field :

@@ -43,6 +43,8 @@ LoginResult OpenExamSession(Context& ctx, const QString& category, const QString
                             const QString& password);
 // Ends the user's session on the server as far as it answers, and forgets it.
 void CloseUserSession(Context& ctx);
+// Forgets the examinee's exam token and what renews it: another examinee logs in.
+void DropExamSession(Context& ctx);
 // Forgets both sessions without asking the server: another server was chosen.
 void DropSessions(Context& ctx);
 

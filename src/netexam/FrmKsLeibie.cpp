@@ -32,7 +32,7 @@ FrmKsLeibie::FrmKsLeibie(app::Context& ctx, QWidget* parent) : QDialog(parent), 
     setWindowTitle(app::applicationTitle() + QStringLiteral(" - 考类设置"));
     buildControls();
     resize(1200, 640);
-    admitted_ = app::Roles::of(ctx_.state).mayEditExamCategories();
+    admitted_ = app::Roles::of(ctx_.state).mayManageExamCategories();
     if (!admitted_) {
         lock();
         return;

@@ -16,6 +16,7 @@
 #include "editing/FrmTianJia.h"
 #include "maint/FrmSuoJian.h"
 #include "maint/FrmZurSQL.h"
+#include "netexam/FrmKsDengLu.h"
 #include "practice/FrmSetKS.h"
 #include "remote/FrmCnnLocal.h"
 #include "remote/FrmFar.h"
@@ -59,10 +60,6 @@ constexpr int kMottoIntervalMs = 60000;
 
 QString kNoPaperTitle() {
     return QStringLiteral("* * * * * * * * * * 点击此处设置当前试卷　　　");
-}
-
-QString kLaterRemote() {
-    return QStringLiteral("此功能将在服务器模块完成后开放");
 }
 
 using ui::makeLabel;
@@ -272,9 +269,7 @@ QWidget* FrmLogin::buildButtons() {
     auto* online = addButton(QStringLiteral("dcBut在线考试"), QStringLiteral("在线考试"));
     auto* server = addButton(QStringLiteral("dcBut服务器"), QStringLiteral("服务器"));
     remoteAccount_ = addButton(QStringLiteral("dcBut远程登录"), QStringLiteral("远程登录"));
-    for (QPushButton* b : {online}) {
-        disableUntilBuilt(b, kLaterRemote());
-    }
+    connect(online, &QPushButton::clicked, this, &FrmLogin::OpenOnlineExam);
     connect(remoteAccount_, &QPushButton::clicked, this, &FrmLogin::openRemoteAccount);
     connect(upload, &QPushButton::clicked, this, &FrmLogin::OpenPaperUpload);
     connect(download, &QPushButton::clicked, this, &FrmLogin::OpenPaperDownload);
@@ -732,6 +727,27 @@ bool FrmLogin::OpenPaperDownload() {
         return false;
     }
     remote::FrmXiaZaiSJ window(ctx_, this);
+    runDialog(window);
+    return true;
+}
+
+bool FrmLogin::OpenOnlineExam() {
+    paperList_->hide();
+    {
+        app::BusyPointer busy(ctx_.dialogs);
+        if (!remote::IsOnline(ctx_)) {
+            busy.release();
+            ctx_.dialogs.message(QStringLiteral("无网络连接，请查看电脑的网络连接是否正常？"));
+            return false;
+        }
+        // OpenRemote tells the user itself why the server cannot be reached.
+        if (!remote::OpenRemote(ctx_)) {
+            return false;
+        }
+    }
+    netexam::FrmKsDengLu window(ctx_, this);
+    window.openSqlConsole = [this] { OpenSqlConsole(); };
+    window.dialogRunner = dialogRunner;
     runDialog(window);
     return true;
 }

@@ -60,6 +60,8 @@ public:
     // would open.
     bool OpenPaperUpload();
     bool OpenPaperDownload();
+    // The online exam: the examinee login once the server is reached.
+    bool OpenOnlineExam();
 
     // The screen decides which study sizes are offered; a test passes its own.
     void applyScreenSize(const QSize& screenPixels);

@@ -66,6 +66,7 @@ QColor ItemGrid::sampleColour(int colour) const {
 void ItemGrid::setItemCount(int count) {
     for (int i = 1; i <= kButtons; ++i) {
         buttons_[static_cast<size_t>(i - 1)]->setEnabled(i <= count);
+        setPending(i, false);
         paint(i, i <= count ? Plain : NoItem);
     }
 }
@@ -97,6 +98,20 @@ void ItemGrid::setCurrent(int item) {
     }
 }
 
+void ItemGrid::setPending(int item, bool pending) {
+    if (item < 1 || item > kButtons) {
+        return;
+    }
+    pending_[static_cast<size_t>(item - 1)] = pending;
+    buttons_[static_cast<size_t>(item - 1)]->setText(QString::number(item) +
+                                                     (pending ? QStringLiteral("…") : QString()));
+    applyStyle(item);
+}
+
+bool ItemGrid::isPending(int item) const {
+    return item >= 1 && item <= kButtons && pending_[static_cast<size_t>(item - 1)];
+}
+
 void ItemGrid::applyStyle(int item) {
     if (item < 1 || item > kButtons) {
         return;
@@ -105,6 +120,9 @@ void ItemGrid::applyStyle(int item) {
     QString style = colour == Plain ? QString() : background(sampleColour(colour));
     if (item == current_) {
         style += QStringLiteral("border: 2px solid #1a4f8b; font-weight: bold;");
+    }
+    if (pending_[static_cast<size_t>(item - 1)]) {
+        style += QStringLiteral("font-style: italic; color: #b03a2e;");
     }
     buttons_[static_cast<size_t>(item - 1)]->setStyleSheet(style);
 }

@@ -27,6 +27,10 @@ public:
     int colourOf(int item) const;
     // The item shown now gets a frame.
     void setCurrent(int item);
+    // An answer on its way to the server: the button shows "…" after its number, in italics,
+    // whatever its colour.
+    void setPending(int item, bool pending);
+    bool isPending(int item) const;
     QColor sampleColour(int colour) const;
 
 Q_SIGNALS:
@@ -37,6 +41,7 @@ private:
 
     std::array<QPushButton*, kButtons> buttons_{};
     std::array<int, kButtons> colours_{};
+    std::array<bool, kButtons> pending_{};
     std::array<QPushButton*, 5> samples_{};
     int current_ = 0;
 };

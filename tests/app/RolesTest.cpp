@@ -76,7 +76,7 @@ TEST(Roles, ExamAdministration) {
     for (const auto& c : cases) {
         const app::Roles roles(u8(c.user), c.credibility);
         const std::string who = std::string(c.user) + "/" + std::to_string(c.credibility);
-        EXPECT_EQ(roles.mayEditExamCategories(), c.categories) << who;
+        EXPECT_EQ(roles.mayManageExamCategories(), c.categories) << who;
         EXPECT_EQ(roles.mayManageExaminees(), c.examinees) << who;
     }
 }
@@ -95,3 +95,26 @@ TEST(Roles, BuiltFromTheCurrentUser) {
 }
 
 }  // namespace
+
+// The administrator buttons of the examinee login: console, categories, examinees.
+TEST(Roles, ExamAdministrationByUserAndCredibility) {
+    const struct {
+        const char* user;
+        int credibility;
+        bool console, categories, examinees;
+    } cases[] = {
+        {"Zur", 9, true, true, true},    {"Zur", 8, false, true, true},
+        {"Zur", 7, false, false, false}, {"Qor", 9, false, true, true},
+        {"Qor", 8, false, true, true},   {"Qor", 7, false, false, false},
+        {"Gly", 8, false, false, true},  {"Gly", 9, false, false, true},
+        {"Gly", 7, false, false, false}, {"gly", 8, false, false, false},
+        {"li", 9, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const app::Roles roles(u8(c.user), c.credibility);
+        const std::string who = std::string(c.user) + " (" + std::to_string(c.credibility) + ")";
+        EXPECT_EQ(roles.mayOpenConsoleFromExamLogin(), c.console) << who;
+        EXPECT_EQ(roles.mayManageExamCategories(), c.categories) << who;
+        EXPECT_EQ(roles.mayManageExaminees(), c.examinees) << who;
+    }
+}

@@ -174,12 +174,7 @@ TEST_F(FrmLoginTest, RoleGatedLabelsAndLaterButtons) {
             w->close();
         }
     }
-    for (const char* name : {"dcBut在线考试"}) {
-        auto* button = child<QPushButton>(window, name);
-        EXPECT_FALSE(button->isEnabled()) << name;
-        EXPECT_EQ(button->toolTip(), u8("此功能将在服务器模块完成后开放")) << name;
-    }
-    for (const char* name : {"dcBut上传试题", "dcBut下载试题"}) {
+    for (const char* name : {"dcBut上传试题", "dcBut下载试题", "dcBut在线考试"}) {
         EXPECT_TRUE(child<QPushButton>(window, name)->isEnabled()) << name;
     }
     env.ctx.state.RemoteLoggedIn = true;
@@ -207,6 +202,26 @@ TEST_F(FrmLoginTest, MaintenanceAndServerWindowsOpenForTheRightUsers) {
     env.ctx.state.CurrentUser.Credibility = 8;
     clickOn(child<QLabel>(window, "LabelJingSai"));
     EXPECT_EQ(opened, QStringList({u8("FrmZurSQL")}));
+}
+
+TEST_F(FrmLoginTest, TheOnlineExamButtonOpensTheExamineeLoginOnceTheServerAnswers) {
+    FrmLogin window(env.ctx);
+    QStringList opened;
+    window.dialogRunner = [&opened](QDialog& dialog) { opened << dialog.objectName(); };
+    env.ctx.state.RemoteConnectionString = u8("Provider=sqloledb;Server=127.0.0.1\\LANVIK,1");
+    env.ctx.state.RemoteConnectionFallback = env.ctx.state.RemoteConnectionString;
+    child<QPushButton>(window, "dcBut在线考试")->click();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(env.dialogs.shown.isEmpty());
+
+    const QString server = qEnvironmentVariable("LANVIK_TEST_SERVER");
+    if (server.isEmpty()) {
+        return;
+    }
+    env.ctx.state.RemoteConnectionString = server;
+    env.ctx.state.RemoteConnectionFallback = server;
+    child<QPushButton>(window, "dcBut在线考试")->click();
+    EXPECT_EQ(opened, QStringList({u8("FrmKsDengLu")}));
 }
 
 TEST_F(FrmLoginTest, TheRemoteAccountButtonAndTheVersionWindowOpenTheRightWindow) {

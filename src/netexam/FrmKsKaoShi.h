@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/Context.h"
+#include "netexam/ExamAnswers.h"
+#include "ui/ExamItemWindow.h"
+
+#include <memory>
+
+class QLabel;
+
+namespace netexam {
+
+// The networked exam window: the logged-in examinee's set from the server, answered item by
+// item (the server scores each answer), under the server's clock, paused to resume at the
+// next login ("封卷再考") or submitted for the result; a finished examinee reviews his set
+// with the right answers and explanations. An answer that cannot reach the server waits in
+// the journal, marked on its button and counted in the status line, and is sent again in
+// order as soon as the server answers.
+class FrmKsKaoShi : public ui::ExamItemWindow {
+    Q_OBJECT
+public:
+    explicit FrmKsKaoShi(app::Context& ctx, QWidget* parent = nullptr);
+    ~FrmKsKaoShi() override;
+
+    bool reviewMode() const override { return review_; }
+    int pendingCount() const;
+    QString statusText() const;
+
+public Q_SLOTS:
+    void Answer() override;
+    void Mark() override;
+    // Every second in test mode: a heartbeat to the server once a minute (which counts the
+    // time), answers still pending sent again every ten seconds.
+    void Tick() override;
+    void SubmitClicked() override;
+    void ExitClicked() override;
+
+protected:
+    const practice::ExamItem& itemAt(int number) const override { return items_.at(number - 1); }
+    void showPicture(const practice::ExamItem& item) override;
+    void showExtras(const practice::ExamItem& item) override;
+
+private:
+    void load();
+    bool loadItems();
+    void openWithoutItems();
+    void offerJournal();
+    void showTimes();
+    void showMode();
+    void showPending();
+    void heartbeat();
+    void resendPending();
+    // False, after saying why, when the exam could not be submitted.
+    bool submit();
+    void showReport(const QString& report);
+    void timeUp();
+
+    QList<practice::ExamItem> items_;
+    std::unique_ptr<ExamAnswers> answers_;
+    bool review_ = false;
+    bool online_ = true;
+    int seconds_ = 0;
+    QLabel* explanation_ = nullptr;
+};
+
+}  // namespace netexam

@@ -1,0 +1,398 @@
+#include "ui/ExamItemWindow.h"
+
+#include "app/Roles.h"
+#include "question/Answer.h"
+#include "records/ListTables.h"
+#include "ui/ItemGrid.h"
+#include "ui/ItemPanel.h"
+#include "ui/MediaView.h"
+#include "ui/NamedWidgets.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr int kTickMs = 1000;
+
+bool isTechnicalUser(const app::Context& ctx) {
+    return app::Roles::of(ctx.state).isTechnicalUser();
+}
+
+}  // namespace
+
+QString ExamItemWindow::testCaption() {
+    return QStringLiteral("提交试卷");
+}
+QString ExamItemWindow::reviewCaption() {
+    return QStringLiteral("查看成绩");
+}
+QString ExamItemWindow::leaveCaption() {
+    return QStringLiteral("退出");
+}
+
+ExamItemWindow::ExamItemWindow(app::Context& ctx, const QString& objectName, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
+    setObjectName(objectName);
+}
+
+ExamItemWindow::~ExamItemWindow() = default;
+
+// ---- building ------------------------------------------------------------------------------
+
+void ExamItemWindow::buildControls() {
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("MyTimer"));
+    timer_->setInterval(kTickMs);
+    connect(timer_, &QTimer::timeout, this, &ExamItemWindow::Tick);
+
+    panel_ = new ItemPanel(this);
+    connect(panel_, &ItemPanel::answerRequested, this, &ExamItemWindow::Answer);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(panel_, 1);
+    middle->addWidget(buildSideBar());
+
+    status_ = makeLabel(QStringLiteral("LabZhuangTai"), QString(), this);
+    status_->hide();
+
+    main_ = new QVBoxLayout(this);
+    main_->addWidget(buildTopBar());
+    main_->addLayout(middle, 1);
+    main_->addWidget(status_);
+    main_->addWidget(buildBottomBar());
+}
+
+QWidget* ExamItemWindow::buildTopBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("第"), bar));
+    number_ = makeLabel(QStringLiteral("lblLabels11"), QString(), bar);
+    number_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; color: #1a4f8b;"));
+    row->addWidget(number_);
+    row->addWidget(new QLabel(QStringLiteral("题"), bar));
+    row->addSpacing(16);
+    for (size_t i = 0; i < names_.size(); ++i) {
+        names_[i] = makeLabel(QStringLiteral("lblLabels%1").arg(i + 3), QString(), bar);
+        names_[i]->setStyleSheet(QStringLiteral("color: #555;"));
+        row->addWidget(names_[i]);
+    }
+    row->addStretch(1);
+    tech9_ = makeLabel(QStringLiteral("lblLabels9"), QStringLiteral("[技术信息]"), bar);
+    tech9_->setCursor(Qt::PointingHandCursor);
+    tech9_->installEventFilter(this);
+    tech10_ = makeLabel(QStringLiteral("lblLabels10"), QString(), bar);
+    row->addWidget(tech9_);
+    row->addWidget(tech10_);
+
+    technical_ = new QFrame(this);
+    technical_->setObjectName(QStringLiteral("FrameYC"));
+    technical_->setFrameShape(QFrame::StyledPanel);
+    auto* fields = new QHBoxLayout(technical_);
+    typeField_ = makeLabel(QStringLiteral("txtFields6"), QString(), technical_);
+    owner_ = makeLabel(QStringLiteral("lblLabels0"), QString(), technical_);
+    examinee_ = makeLabel(QStringLiteral("lblLabels15"), QString(), technical_);
+    pictureName_ = makeLabel(QStringLiteral("lblLabels17"), QString(), technical_);
+    answerField_ = makeLabel(QStringLiteral("lblLabels18"), QString(), technical_);
+    const std::pair<const char*, QLabel*> shown[] = {{"性质:", typeField_},
+                                                     {"用户号:", owner_},
+                                                     {"考试人:", examinee_},
+                                                     {"图片:", pictureName_},
+                                                     {"答案:", answerField_}};
+    for (const auto& [caption, label] : shown) {
+        fields->addWidget(new QLabel(QString::fromUtf8(caption), technical_));
+        fields->addWidget(label);
+    }
+    fields->addStretch(1);
+    technical_->hide();
+
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bar);
+    column->addWidget(technical_);
+    return box;
+}
+
+QWidget* ExamItemWindow::buildSideBar() {
+    auto* side = new QWidget(this);
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* times = new QGridLayout;
+    timeLeft_ = makeLabel(QStringLiteral("labTime1"), QString(), side);
+    timeAllowed_ = makeLabel(QStringLiteral("labTime2"), QString(), side);
+    timeLeft_->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #b03a2e;"));
+    times->addWidget(new QLabel(QStringLiteral("剩余时间（分钟）："), side), 0, 0);
+    times->addWidget(timeLeft_, 0, 1);
+    times->addWidget(new QLabel(QStringLiteral("考试时间（分钟）："), side), 1, 0);
+    times->addWidget(timeAllowed_, 1, 1);
+    column->addLayout(times);
+    grid_ = new ItemGrid(side);
+    connect(grid_, &ItemGrid::itemClicked, this, &ExamItemWindow::GoToItem);
+    column->addWidget(grid_);
+    column->addStretch(1);
+    submit_ = makeButton(QStringLiteral("dcButTiJiao"), testCaption(), side);
+    exit_ = makeButton(QStringLiteral("dcButMyExit"), leaveCaption(), side);
+    submit_->setMinimumHeight(36);
+    exit_->setMinimumHeight(36);
+    connect(submit_, &QPushButton::clicked, this, &ExamItemWindow::SubmitClicked);
+    connect(exit_, &QPushButton::clicked, this, &ExamItemWindow::ExitClicked);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(submit_);
+    buttons->addWidget(exit_);
+    column->addLayout(buttons);
+    return side;
+}
+
+QWidget* ExamItemWindow::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    bottomRow_ = new QHBoxLayout(bar);
+    QHBoxLayout* row = bottomRow_;
+    row->setContentsMargins(0, 0, 0, 0);
+    navBar_ = new ItemNavBar(bar);
+    connect(navBar_, &ItemNavBar::firstClicked, this, &ExamItemWindow::MoveFirst);
+    connect(navBar_, &ItemNavBar::previousClicked, this, &ExamItemWindow::MovePrevious);
+    connect(navBar_, &ItemNavBar::nextClicked, this, &ExamItemWindow::MoveNext);
+    connect(navBar_, &ItemNavBar::lastClicked, this, &ExamItemWindow::MoveLast);
+    row->addWidget(navBar_);
+    mark_ = makeButton(QStringLiteral("CmdBiaoJi"), QStringLiteral("标记"), bar);
+    mark_->setToolTip(QStringLiteral("标记本题，稍后再看"));
+    connect(mark_, &QPushButton::clicked, this, &ExamItemWindow::Mark);
+    row->addWidget(mark_);
+    row->addSpacing(16);
+    row->addWidget(new QLabel(QStringLiteral("你的回答："), bar));
+    saved_ = makeLabel(QStringLiteral("lblLabels14"), QString(), bar);
+    saved_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    row->addWidget(saved_);
+    row->addSpacing(16);
+    rightAnswer_ = makeLabel(QStringLiteral("LabDaAn"), QString(), bar);
+    rightAnswer_->setStyleSheet(QStringLiteral("color: #1a7f37; font-weight: bold;"));
+    row->addWidget(rightAnswer_);
+    row->addStretch(1);
+    auto* zoomIn = makeButton(QStringLiteral("dcButZoomIn"), QStringLiteral("放大图片"), bar);
+    auto* zoomOut = makeButton(QStringLiteral("dcButZoomOut"), QStringLiteral("缩小图片"), bar);
+    connect(zoomIn, &QPushButton::clicked, panel_->picture(), &MediaView::zoomIn);
+    connect(zoomOut, &QPushButton::clicked, panel_->picture(), &MediaView::zoomOut);
+    row->addWidget(zoomIn);
+    row->addWidget(zoomOut);
+    return bar;
+}
+
+void ExamItemWindow::addBottomButton(QPushButton* button) {
+    bottomRow_->addWidget(button);
+}
+
+void ExamItemWindow::addBelowItem(QWidget* widget) {
+    main_->insertWidget(main_->indexOf(status_), widget);
+}
+
+// ---- opening -------------------------------------------------------------------------------
+
+bool ExamItemWindow::timerRunning() const {
+    return timer_->isActive();
+}
+
+const practice::ExamItem* ExamItemWindow::current() const {
+    return nav_.position() >= 1 ? &itemAt(nav_.position()) : nullptr;
+}
+
+void ExamItemWindow::openItems(int count) {
+    nav_.reset(count);
+    grid_->setItemCount(count);
+    paintItems();
+    ShowItem();
+}
+
+void ExamItemWindow::openEmpty() {
+    nav_.reset(0);
+    grid_->disableAll();
+    submit_->setEnabled(false);
+    navBar_->nextButton()->hide();
+    mark_->hide();
+    panel_->clearItem();
+    panel_->setAnswerEnabled(false);
+    timer_->stop();
+}
+
+void ExamItemWindow::showModeCaptions(bool leavingAsks, const QString& sealCaption) {
+    submit_->setText(reviewMode() ? reviewCaption() : testCaption());
+    exit_->setText(leavingAsks ? sealCaption : leaveCaption());
+}
+
+void ExamItemWindow::paintItems() {
+    const bool review = reviewMode();
+    for (int i = 1; i <= nav_.count(); ++i) {
+        const practice::ExamItem& it = itemAt(i);
+        if (review) {
+            grid_->paint(i, question::IsRightAnswer(it.givenAnswer, it.answer) ? ItemGrid::Right
+                                                                               : ItemGrid::Wrong);
+            continue;
+        }
+        int colour = ItemGrid::Plain;
+        if (it.answered()) {
+            colour = ItemGrid::Answered;
+        }
+        if (it.marked()) {
+            colour = ItemGrid::Marked;
+        }
+        grid_->paint(i, colour);
+    }
+}
+
+void ExamItemWindow::showTimes(long left, long allowed) {
+    timeLeft_->setText(QString::number(left));
+    timeAllowed_->setText(QString::number(allowed));
+}
+
+// ---- showing an item -----------------------------------------------------------------------
+
+void ExamItemWindow::ShowItem() {
+    const practice::ExamItem* it = current();
+    if (it == nullptr) {
+        return;
+    }
+    const bool review = reviewMode();
+    panel_->showItem(*it, review);
+    const QString number = QString::number(nav_.position());
+    mark_->setText(QStringLiteral("标记 ") + number);
+    number_->setText(number);
+    saved_->setText(it->givenAnswer);
+    rightAnswer_->setText(review ? QStringLiteral("正确答案：") + it->answer : QString());
+    showNames(*it);
+    showPicture(*it);
+    showTechnical(*it);
+    showExtras(*it);
+    grid_->setCurrent(nav_.position());
+}
+
+void ExamItemWindow::showNames(const practice::ExamItem& item) {
+    const QString codes[] = {item.location, item.stage, item.category, item.typeCode,
+                             item.difficulty};
+    for (size_t i = 0; i < names_.size(); ++i) {
+        const auto kind = app::allListKinds[i];
+        const int index = records::ListIndexOfCode(ctx_.state, kind, codes[i]);
+        names_[i]->setText(index < 0 || codes[i].isEmpty()
+                               ? QString()
+                               : ctx_.state.list(kind).Names.at(index).trimmed());
+    }
+}
+
+void ExamItemWindow::showTechnical(const practice::ExamItem& item) {
+    const bool technical = isTechnicalUser(ctx_);
+    tech9_->setVisible(technical);
+    tech10_->setVisible(technical);
+    tech10_->setText(item.questionId);
+    if (!technical) {
+        technical_->hide();
+    }
+    typeField_->setText(item.typeCode);
+    owner_->setText(item.owner);
+    examinee_->setText(item.examinee);
+    pictureName_->setText(item.picture);
+    answerField_->setText(item.answer);
+}
+
+// ---- moving --------------------------------------------------------------------------------
+
+void ExamItemWindow::MoveFirst() {
+    nav_.first();
+    ShowItem();
+}
+
+void ExamItemWindow::MovePrevious() {
+    nav_.previous();
+    ShowItem();
+}
+
+void ExamItemWindow::MoveNext() {
+    if (nav_.count() < 1) {
+        return;
+    }
+    if (nav_.next()) {
+        ctx_.dialogs.message(QStringLiteral("已经到达了数据库尾部！将自动跳转到第一题。"));
+    }
+    ShowItem();
+}
+
+void ExamItemWindow::MoveLast() {
+    nav_.last();
+    ShowItem();
+}
+
+void ExamItemWindow::GoToItem(int item) {
+    if (nav_.goTo(item)) {
+        ShowItem();
+    }
+}
+
+// ---- leaving and events --------------------------------------------------------------------
+
+void ExamItemWindow::leave() {
+    leaving_ = true;
+    timer_->stop();
+    done(QDialog::Accepted);
+}
+
+void ExamItemWindow::keyPressEvent(QKeyEvent* event) {
+    switch (itemKeyFor(*event)) {
+        case ItemKey::Enter:
+            if (panel_->answerAvailable()) {
+                Answer();
+            } else {
+                MoveNext();
+            }
+            break;
+        case ItemKey::First:
+            MoveFirst();
+            break;
+        case ItemKey::Last:
+            MoveLast();
+            break;
+        case ItemKey::Previous:
+            MovePrevious();
+            break;
+        case ItemKey::Next:
+            MoveNext();
+            break;
+        case ItemKey::None:
+            QDialog::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void ExamItemWindow::reject() {
+    // Escape leaves the way the leave button does.
+    ExitClicked();
+}
+
+void ExamItemWindow::closeEvent(QCloseEvent* event) {
+    if (leaving_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    ExitClicked();
+}
+
+bool ExamItemWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tech9_ && event->type() == QEvent::MouseButtonRelease) {
+        if (isTechnicalUser(ctx_)) {
+            technical_->setVisible(technical_->isHidden());
+            technical_->raise();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace ui

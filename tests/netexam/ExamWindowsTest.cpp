@@ -1,0 +1,412 @@
+#include "netexam/ExamServer.h"
+#include "netexam/FrmKsDengLu.h"
+#include "netexam/FrmKsKaoShi.h"
+#include "question/Answer.h"
+#include "ui/ItemGrid.h"
+#include "ui/ItemPanel.h"
+
+#include "ExamFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The examinee login and the exam window against the throw-away server.
+namespace {
+
+using netexam::FrmKsDengLu;
+using netexam::FrmKsKaoShi;
+using ui::ItemGrid;
+
+class ExamWindows : public ExamFixture {
+protected:
+    void SetUp() override {
+        ExamFixture::SetUp();
+        env.ctx.state.CurrentUser.UserId = u8("ceshi3");
+        env.ctx.state.CurrentUser.Credibility = 3;
+    }
+
+    // What the login does before it opens the exam window.
+    std::unique_ptr<FrmKsKaoShi> openExam(const QString& who, const QString& pw) {
+        logIn(who, pw);
+        EXPECT_GE(netexam::LoadExaminee(env.ctx, remote::Caller::Examinee, category(), who), 1);
+        EXPECT_EQ(netexam::LoadExamCategory(env.ctx, remote::Caller::Examinee, category()), 1);
+        env.ctx.state.ExamLoginPassed = true;
+        auto w = std::make_unique<FrmKsKaoShi>(env.ctx);
+        w->show();
+        return w;
+    }
+
+    static QString text(const QWidget& w, const char* name) {
+        if (auto* label = w.findChild<QLabel*>(u8(name))) {
+            return label->text();
+        }
+        return child<QPushButton>(w, name)->text();
+    }
+    static QLineEdit* box(const QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
+    static QPushButton* button(const QWidget& w, const char* name) {
+        return child<QPushButton>(w, name);
+    }
+    static void clickLetters(FrmKsKaoShi& w, const QString& letters) {
+        for (const QChar l : letters) {
+            clickOn(child<QLabel>(w, (u8("Lab") + l).toUtf8().constData()));
+        }
+    }
+    static std::vector<int> colours(const FrmKsKaoShi& w) {
+        std::vector<int> out;
+        for (int i = 1; i <= w.itemCount(); ++i) {
+            out.push_back(w.grid().colourOf(i));
+        }
+        return out;
+    }
+};
+
+TEST_F(ExamWindows, TheExamineeLogsInStepByStep) {
+    FrmKsDengLu login(env.ctx);
+    QString opened;
+    login.dialogRunner = [&](QDialog& exam) {
+        opened = exam.objectName();
+        EXPECT_TRUE(env.ctx.state.ExamLoginPassed);
+        EXPECT_EQ(static_cast<FrmKsKaoShi&>(exam).itemCount(), 5);
+    };
+    auto* categories = child<QComboBox>(login, "Combo考类");
+    auto* examinees = child<QComboBox>(login, "Combo考试人");
+    // The one valid category is chosen at once; the expired one is not offered.
+    ASSERT_EQ(categories->count(), 1);
+    EXPECT_EQ(categories->currentText(), category());
+    ASSERT_EQ(examinees->count(), 3);
+    EXPECT_EQ(examinees->itemText(0), examinee());
+    EXPECT_TRUE(examinees->isEnabled());
+    EXPECT_FALSE(box(login, "Text密码")->isEnabled());
+    EXPECT_FALSE(button(login, "Command提取")->isEnabled());
+    EXPECT_FALSE(button(login, "Command登录")->isEnabled());
+    // Administrator buttons are hidden from an ordinary user.
+    for (const char* name : {"dcBut管理", "dcBut考类", "dcBut考生"}) {
+        EXPECT_FALSE(button(login, name)->isVisibleTo(&login)) << name;
+    }
+
+    examinees->setCurrentIndex(0);
+    login.ChooseExaminee(0);
+    EXPECT_TRUE(box(login, "Text密码")->isEnabled());
+    EXPECT_TRUE(button(login, "Command提取")->isEnabled());
+    box(login, "Text密码")->setText(u8("111111"));
+    clickOn(button(login, "Command提取"));
+    EXPECT_EQ(env.dialogs.last(), u8("密码输入错误，请重新输入！"));
+    EXPECT_FALSE(button(login, "Command登录")->isEnabled());
+
+    // Blanks, full-width blanks and quotes are cleaned away.
+    box(login, "Text密码")->setText(u8("2 46'8　10"));
+    clickOn(button(login, "Command提取"));
+    EXPECT_EQ(box(login, "Text密码")->text(), password());
+    EXPECT_FALSE(button(login, "Command提取")->isEnabled());
+    EXPECT_EQ(text(login, "Command登录"), u8("输入并仔细核对信息后   开始远程考试"));
+    EXPECT_EQ(button(login, "Command登录")->toolTip(), u8("首次考试"));
+    for (const char* name : {"Text姓名", "Text部门", "Text电话"}) {
+        EXPECT_TRUE(box(login, name)->isEnabled()) << name;
+    }
+
+    // The checks in order, each with its message; a long name is cut to 20 characters.
+    const QString longName = u8("张三丰李四光王五六七八九十甲乙丙丁戊己庚辛壬癸");
+    struct Step {
+        QString pw, name, department, phone, message;
+    };
+    const Step steps[] = {
+        {password(), u8("张"), u8("技术部"), u8("1234567"),
+         u8("[姓名]输入错误！要求输入2-20位真实姓名。")},
+        {password(), longName, u8("技"), u8("1234567"),
+         u8("[部门]输入错误！要求输入2-20位部门简称。")},
+        {password(), longName, u8("技术部"), u8("12345"),
+         u8("你的[电话号码]不能短于6位，请重新输入！")},
+        {u8("000000"), longName, u8("技术部"), u8("1234567"), u8("[密码]输入错误，请重新输入！")},
+    };
+    for (const Step& s : steps) {
+        box(login, "Text密码")->setText(s.pw);
+        box(login, "Text姓名")->setText(s.name);
+        box(login, "Text部门")->setText(s.department);
+        box(login, "Text电话")->setText(s.phone);
+        clickOn(button(login, "Command登录"));
+        EXPECT_EQ(env.dialogs.last(), s.message);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    EXPECT_EQ(box(login, "Text姓名")->text(), longName.left(20));
+    box(login, "Text密码")->setText(password());
+    clickOn(button(login, "Command登录"));
+    EXPECT_EQ(opened, u8("FrmKsKaoShi"));
+    EXPECT_EQ(examineeColumn(examinee(), "姓名").toString(), longName.left(20));
+    EXPECT_EQ(examineeColumn(examinee(), "登录次数").toInt(), 1);
+
+    // A later login: the details are complete and the caption tells the interrupted state.
+    FrmKsDengLu again(env.ctx);
+    child<QComboBox>(again, "Combo考试人")->setCurrentIndex(0);
+    again.ChooseExaminee(0);
+    box(again, "Text密码")->setText(password());
+    clickOn(button(again, "Command提取"));
+    EXPECT_EQ(text(again, "Command登录"), u8("上次考试因故中断，继续完成远程考试"));
+    EXPECT_EQ(button(again, "Command登录")->toolTip(), u8("继续考试"));
+    for (const char* name : {"Text姓名", "Text部门", "Text电话"}) {
+        EXPECT_FALSE(box(again, name)->isEnabled()) << name;
+    }
+    // A finished examinee without a password: an empty box is his password.
+    child<QComboBox>(again, "Combo考试人")->setCurrentIndex(2);
+    again.ChooseExaminee(2);
+    clickOn(button(again, "Command提取"));
+    EXPECT_EQ(text(again, "Command登录"), u8("已完成了远程考试 --- 查看考试成绩"));
+    EXPECT_EQ(button(again, "Command登录")->toolTip(), u8("成绩查询"));
+}
+
+TEST_F(ExamWindows, RepeatedWrongPasswordsMakeTheLoginWaitAndSaySo) {
+    FrmKsDengLu login(env.ctx);
+    child<QComboBox>(login, "Combo考试人")->setCurrentIndex(0);
+    login.ChooseExaminee(0);
+    for (int i = 0; i < 6; ++i) {
+        box(login, "Text密码")->setText(u8("999999"));
+        clickOn(button(login, "Command提取"));
+        EXPECT_EQ(env.dialogs.last(), u8("密码输入错误，请重新输入！"));
+    }
+    box(login, "Text密码")->setText(password());
+    clickOn(button(login, "Command提取"));
+    EXPECT_EQ(env.dialogs.last(), u8("密码错误次数过多，请等待 1 秒后再试！"));
+    EXPECT_FALSE(button(login, "Command登录")->isEnabled());
+}
+
+TEST_F(ExamWindows, AdministratorButtonsFollowTheRoles) {
+    struct Case {
+        const char* user;
+        int level;
+        bool console, categoriesShown, categories, examinees;
+    };
+    const Case cases[] = {
+        {"Zur", 9, true, true, true, true},
+        {"Qor", 8, false, true, true, true},
+        {"Gly", 8, false, true, false, true},
+        {"Gly", 7, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        env.ctx.state.CurrentUser.UserId = u8(c.user);
+        env.ctx.state.CurrentUser.Credibility = c.level;
+        FrmKsDengLu login(env.ctx);
+        const std::string who = std::string(c.user) + std::to_string(c.level);
+        EXPECT_EQ(button(login, "dcBut管理")->isVisibleTo(&login), c.console) << who;
+        EXPECT_EQ(button(login, "dcBut考类")->isVisibleTo(&login), c.categoriesShown) << who;
+        EXPECT_EQ(button(login, "dcBut考类")->isEnabled(), c.categories) << who;
+        EXPECT_EQ(button(login, "dcBut考生")->isEnabled(), c.examinees) << who;
+    }
+    // Each button checks the role again when it is clicked.
+    FrmKsDengLu login(env.ctx);
+    int consoles = 0;
+    login.openSqlConsole = [&consoles] { ++consoles; };
+    login.ConsoleClicked();
+    EXPECT_EQ(env.dialogs.last(), u8("你权力不足！"));
+    login.CategoriesClicked();
+    EXPECT_EQ(env.dialogs.last(), u8("你权力不足！无法操作此栏目。"));
+    login.ExamineesClicked();
+    EXPECT_EQ(env.dialogs.last(), u8("你权力不足！无法操作此栏目。"));
+    env.ctx.state.CurrentUser.UserId = u8("Zur");
+    env.ctx.state.CurrentUser.Credibility = 9;
+    login.ConsoleClicked();
+    EXPECT_EQ(consoles, 1);
+    login.ExamineesClicked();
+    EXPECT_EQ(env.dialogs.last(), u8("此功能将在考务管理模块完成后开放"));
+}
+
+TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
+    sql(u8("UPDATE 考生表 SET 姓名 = '张三', 登录次数 = 1 WHERE 考类 = $1 AND 考试人 = $2"),
+        {category(), examinee()});
+    auto w = openExam(examinee(), password());
+    ASSERT_EQ(w->itemCount(), 5);
+    EXPECT_EQ(w->windowTitle(), u8("Lanvik综合培训系统 ---- 考号：ew'01     姓名：张三"));
+    EXPECT_FALSE(w->reviewMode());
+    EXPECT_TRUE(w->timerRunning());
+    EXPECT_EQ(text(*w, "dcButTiJiao"), u8("提交试卷"));
+    EXPECT_EQ(text(*w, "dcButMyExit"), u8("封卷再考"));
+    EXPECT_EQ(text(*w, "labTime1"), u8("90"));
+    EXPECT_EQ(text(*w, "labTime2"), u8("90"));
+    for (int i = 1; i <= ItemGrid::kButtons; ++i) {
+        EXPECT_EQ(w->grid().colourOf(i), i <= 5 ? ItemGrid::Plain : ItemGrid::NoItem);
+    }
+
+    clickLetters(*w, u8("A"));  // true/false, right: answered by one click
+    EXPECT_EQ(w->currentItem(), 2);
+    EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("A"));
+    EXPECT_DOUBLE_EQ(itemColumn(examinee(), 1, "考试得分").toDouble(), 1.0);
+    // The single choice has its picture from the server in the exam picture folder.
+    EXPECT_TRUE(QFileInfo::exists(env.ctx.state.ExamPictureDir + u8("MyTempTu.png")));
+    clickLetters(*w, u8("B"));
+    EXPECT_EQ(itemColumn(examinee(), 2, "考试回答").toString(), u8("B"));
+    // Marking only colours the button.
+    clickOn(button(*w, "CmdBiaoJi"));
+    EXPECT_EQ(w->grid().colourOf(3), ItemGrid::Marked);
+    EXPECT_EQ(itemColumn(examinee(), 3, "标记人").toString(), QString());
+    clickLetters(*w, u8("AB"));
+    clickOn(button(*w, "ButHuiDa"));
+    EXPECT_DOUBLE_EQ(itemColumn(examinee(), 3, "考试得分").toDouble(), 1.0);  // 2 × 0.5
+
+    // Paused after 30 minutes and 20 seconds (after changing the mind once).
+    sql(u8("UPDATE 考生表 SET 已用分钟 = 30, 用时秒 = 20, 心跳时间 = now() "
+           "WHERE 考类 = $1 AND 考试人 = $2"),
+        {category(), examinee()});
+    env.dialogs.answers.enqueue(false);
+    clickOn(button(*w, "dcButMyExit"));
+    EXPECT_EQ(env.dialogs.shown.last().text, u8("请确认，是否要封卷，有时间再来考试？"));
+    EXPECT_EQ(env.dialogs.shown.last().title, u8("封卷"));
+    EXPECT_TRUE(w->isVisible());
+    clickOn(button(*w, "dcButMyExit"));
+    EXPECT_FALSE(w->isVisible());
+    w.reset();
+    EXPECT_EQ(examineeColumn(examinee(), "已用分钟").toInt(), 31);
+
+    // Logged in again: 59 minutes left, the answers there, the mark gone with the window.
+    w = openExam(examinee(), password());
+    EXPECT_EQ(text(*w, "labTime1"), u8("59"));
+    EXPECT_EQ(colours(*w),
+              (std::vector<int>{ItemGrid::Answered, ItemGrid::Answered, ItemGrid::Answered,
+                                ItemGrid::Plain, ItemGrid::Plain}));
+    w->GoToItem(4);
+    box(*w, "TextHuiDa")->setText(u8("１２０"));
+    clickOn(button(*w, "ButHuiDa"));
+    EXPECT_EQ(itemColumn(examinee(), 4, "考试回答").toString(), u8("120"));
+
+    env.dialogs.answers.enqueue(false);
+    clickOn(button(*w, "dcButTiJiao"));
+    EXPECT_EQ(env.dialogs.shown.last().text, u8("请确认是否【提交所有答案】，完成本次远程考试？"));
+    EXPECT_EQ(env.dialogs.shown.last().title, u8("是要交卷吗？"));
+    EXPECT_FALSE(w->reviewMode());
+    clickOn(button(*w, "dcButTiJiao"));
+    EXPECT_TRUE(w->reviewMode());
+    EXPECT_EQ(env.dialogs.shown.last().title, u8("考试成绩"));
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("[考生]：ew'01")));
+    EXPECT_TRUE(env.dialogs.last().contains(
+        u8("总题数：5　　总对数：2　　总题分：11.00　　考生综合得分：4.00")));
+    EXPECT_EQ(examineeColumn(examinee(), "考毕否").toInt(), 1);
+    EXPECT_FALSE(w->timerRunning());
+    EXPECT_EQ(text(*w, "dcButTiJiao"), u8("查看成绩"));
+    EXPECT_EQ(text(*w, "dcButMyExit"), u8("退出"));
+    EXPECT_FALSE(button(*w, "CmdBiaoJi")->isVisibleTo(w.get()));
+    EXPECT_EQ(colours(*w), (std::vector<int>{ItemGrid::Right, ItemGrid::Wrong, ItemGrid::Wrong,
+                                             ItemGrid::Right, ItemGrid::Wrong}));
+    // Review: the right answers and the explanations came with the items.
+    w->GoToItem(3);
+    EXPECT_EQ(text(*w, "LabDaAn"), u8("正确答案：ABD"));
+    EXPECT_EQ(text(*w, "LabJieDa"), u8("解答：解答三"));
+    w->GoToItem(2);
+    EXPECT_EQ(w->panel().markCaption(1), question::WrongMark());  // B chosen, wrong
+    EXPECT_EQ(w->panel().markCaption(2), question::RightMark());  // C right
+    EXPECT_TRUE(w->panel().markShown(2));
+    clickOn(button(*w, "dcButTiJiao"));
+    EXPECT_TRUE(env.dialogs.last().endsWith(u8("[实际得分] = 36.36 分。")));
+}
+
+TEST_F(ExamWindows, FinishedOpensForReviewAndAnEmptySetOpensDisabled) {
+    {
+        auto w = openExam(finished(), QString());
+        EXPECT_TRUE(w->reviewMode());
+        EXPECT_FALSE(w->timerRunning());
+        EXPECT_EQ(text(*w, "dcButTiJiao"), u8("查看成绩"));
+        EXPECT_EQ(text(*w, "dcButMyExit"), u8("退出"));
+        EXPECT_EQ(colours(*w), (std::vector<int>{ItemGrid::Right, ItemGrid::Right, ItemGrid::Wrong,
+                                                 ItemGrid::Wrong, ItemGrid::Wrong}));
+        EXPECT_TRUE(env.dialogs.shown.isEmpty());
+    }
+    const QString empty =
+        u8("此考生的远程【考题库】中无相关试题，请通知管理员，重新设置考生数据！");
+    for (const bool loggedIn : {true, false}) {
+        env.dialogs.shown.clear();
+        auto w = openExam(emptySet(), QString());
+        if (!loggedIn) {
+            w.reset();
+            env.ctx.state.ExamLoginPassed = false;
+            w = std::make_unique<FrmKsKaoShi>(env.ctx);
+        }
+        EXPECT_EQ(env.dialogs.last(), empty);
+        EXPECT_EQ(w->itemCount(), 0);
+        EXPECT_FALSE(button(*w, "dcButton1")->isEnabled());
+        EXPECT_FALSE(button(*w, "dcButTiJiao")->isEnabled());
+        EXPECT_EQ(text(*w, "dcButMyExit"), u8("退出"));
+        EXPECT_FALSE(button(*w, "ButHuiDa")->isVisibleTo(w.get()));
+        EXPECT_FALSE(button(*w, "CmdBiaoJi")->isVisibleTo(w.get()));
+        EXPECT_FALSE(button(*w, "cmdNext")->isVisibleTo(w.get()));
+        EXPECT_FALSE(w->timerRunning());
+        w->Answer();
+        EXPECT_EQ(env.dialogs.last(), empty);
+    }
+}
+
+TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns) {
+    auto w = openExam(examinee(), password());
+    cutLine();
+    // Five answers while the server cannot be reached.
+    clickLetters(*w, u8("A"));
+    clickLetters(*w, u8("C"));
+    clickLetters(*w, u8("ABD"));
+    clickOn(button(*w, "ButHuiDa"));
+    box(*w, "TextHuiDa")->setText(u8("120"));
+    clickOn(button(*w, "ButHuiDa"));
+    box(*w, "TextHuiDa")->setText(u8("答"));
+    clickOn(button(*w, "ButHuiDa"));
+    EXPECT_EQ(w->pendingCount(), 5);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_TRUE(w->grid().isPending(i)) << i;
+        EXPECT_EQ(w->grid().colourOf(i), ItemGrid::Answered) << i;
+        EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), QString()) << i;
+    }
+    EXPECT_TRUE(w->statusText().startsWith(u8("有 5 个回答尚未送达服务器")));
+    EXPECT_TRUE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
+    // No message box interrupts the examinee (only the usual one after the last item).
+    EXPECT_EQ(env.dialogs.texts_shown(),
+              QStringList({u8("已经到达了数据库尾部！将自动跳转到第一题。")}));
+
+    // Still no line: retries keep them; submission waits; pausing asks first.
+    for (int i = 0; i < 10; ++i) {
+        w->Tick();
+    }
+    EXPECT_EQ(w->pendingCount(), 5);
+    env.dialogs.answers.enqueue(true);
+    clickOn(button(*w, "dcButTiJiao"));
+    EXPECT_EQ(env.dialogs.last(),
+              u8("还有 5 个回答尚未送达服务器，请等连接恢复、回答全部送达后再交卷！"));
+    EXPECT_FALSE(w->reviewMode());
+    env.dialogs.answers.enqueue(false);
+    clickOn(button(*w, "dcButMyExit"));
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("还有 5 个回答尚未送达服务器，它们已保存在本机")));
+    EXPECT_TRUE(w->isVisible());
+
+    // The line is back: the next retry sends all five.
+    mendLine();
+    for (int i = 0; i < 10; ++i) {
+        w->Tick();
+    }
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_FALSE(w->grid().isPending(3));
+    EXPECT_FALSE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
+    const char* const given[] = {"A", "C", "ABD", "120", "答"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), u8(given[i - 1])) << i;
+    }
+
+    // The program is killed while an answer waits; the next start offers to send it.
+    cutLine();
+    w->GoToItem(1);
+    clickLetters(*w, u8("AB"));  // A taken back, B chosen
+    EXPECT_EQ(w->pendingCount(), 1);
+    w.reset();
+    mendLine();
+    env.dialogs.shown.clear();
+    {
+        FrmKsDengLu login(env.ctx);
+        EXPECT_EQ(env.dialogs.last(), u8("本机还保存着考生【ew'01】（考类【ew考类'A】）1 "
+                                         "个尚未送达服务器的回答。\n\n"
+                                         "请该考生重新登录远程考试，登录后即可补发。"));
+    }
+    env.dialogs.shown.clear();
+    w = openExam(examinee(), password());
+    EXPECT_EQ(
+        env.dialogs.shown.value(0).text,
+        u8("上次考试还有 1 个回答没有送达服务器，是否现在补发？\n\n选择“否”将放弃这些回答。"));
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("B"));
+    EXPECT_EQ(w->current()->givenAnswer, u8("B"));
+}
+
+}  // namespace
