@@ -25,8 +25,9 @@ const QList<CategoryField>& CategorySaveFields();
 std::optional<CategoryField> CategoryFieldNamed(const QString& name);
 
 // The value to send for a field's text: a number, a date ("yyyy-M-d", with or without
-// "H:m:s") as "yyyy-MM-dd HH:mm:ss", "无" for a bound as "infinity", or the text; blank numbers and dates are NULL (the
-// server keeps the stored value). nullopt when the text is not of the field's kind.
+// "H:m:s") as "yyyy-MM-dd HH:mm:ss", "无" for a bound as "infinity", or the text; blank numbers and
+// dates are NULL (the server keeps the stored value). nullopt when the text is not of the field's
+// kind.
 std::optional<QVariant> CategoryFieldValue(const CategoryField& field, const QString& text);
 
 }  // namespace netexam

@@ -5,14 +5,26 @@
 
 namespace netexam {
 
-void OpenCategoryWindow(app::Context& ctx, QWidget* parent) {
-    FrmKsLeibie window(ctx, parent);
-    window.exec();
+namespace {
+
+void runWindow(QDialog& window, const DialogRunner& run) {
+    if (run) {
+        run(window);
+    } else {
+        window.exec();
+    }
 }
 
-void OpenExamineeWindow(app::Context& ctx, QWidget* parent) {
+}  // namespace
+
+void OpenCategoryWindow(app::Context& ctx, QWidget* parent, const DialogRunner& run) {
+    FrmKsLeibie window(ctx, parent);
+    runWindow(window, run);
+}
+
+void OpenExamineeWindow(app::Context& ctx, QWidget* parent, const DialogRunner& run) {
     FrmKsKaoSheng window(ctx, parent);
-    window.exec();
+    runWindow(window, run);
 }
 
 }  // namespace netexam

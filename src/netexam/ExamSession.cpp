@@ -4,6 +4,7 @@
 #include "app/ServerApi.h"
 #include "app/Text.h"
 #include "db/Error.h"
+#include "netexam/ServerCalls.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -32,6 +33,7 @@ std::optional<qint64> number(Context& ctx, const char* operation, const QString&
         return rows.value(0, 0).toLongLong();
     } catch (const std::exception& error) {
         app::log::caught(app::log::netexam(), operation, error);
+        DropIfEndedElsewhere(ctx, error);
         return std::nullopt;
     }
 }
@@ -75,6 +77,7 @@ std::optional<QList<ExamItem>> LoadExamItems(Context& ctx) {
         return practice::ReadExamItems(rows);
     } catch (const std::exception& error) {
         app::log::caught(app::log::netexam(), "LoadExamItems", error);
+        DropIfEndedElsewhere(ctx, error);
         return std::nullopt;
     }
 }
@@ -134,6 +137,7 @@ QString LoadExamPicture(Context& ctx, const QString& questionId, const QString& 
         return writeWhole(target, bytes) ? target : QString();
     } catch (const std::exception& error) {
         app::log::caught(app::log::netexam(), "LoadExamPicture", error);
+        DropIfEndedElsewhere(ctx, error);
         return {};
     }
 }

@@ -375,7 +375,7 @@ void FrmKsDengLu::CategoriesClicked() {
         ctx_.dialogs.message(QStringLiteral("你权力不足！无法操作此栏目。"));
         return;
     }
-    OpenCategoryWindow(ctx_, this);
+    OpenCategoryWindow(ctx_, this, dialogRunner);
 }
 
 void FrmKsDengLu::ExamineesClicked() {
@@ -383,7 +383,7 @@ void FrmKsDengLu::ExamineesClicked() {
         ctx_.dialogs.message(QStringLiteral("你权力不足！无法操作此栏目。"));
         return;
     }
-    OpenExamineeWindow(ctx_, this);
+    OpenExamineeWindow(ctx_, this, dialogRunner);
 }
 
 }  // namespace netexam

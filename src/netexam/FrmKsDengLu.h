@@ -23,7 +23,7 @@ public:
 
     // Opens the SQL console (set by the main window, which owns it).
     std::function<void()> openSqlConsole;
-    // Runs the exam window modally; tests replace it.
+    // Runs the exam window and the administration windows modally; tests replace it.
     std::function<void(QDialog&)> dialogRunner;
 
 public Q_SLOTS:

@@ -5,6 +5,7 @@
 #include "app/Text.h"
 #include "netexam/ExamServer.h"
 #include "netexam/ExamSession.h"
+#include "netexam/ServerCalls.h"
 #include "question/Answer.h"
 #include "question/RichTextModel.h"
 #include "ui/ItemGrid.h"
@@ -201,6 +202,9 @@ void FrmKsKaoShi::Answer() {
                               : panel_->markedLetters();
     const ExamAnswers::Sent sent = answers_->answer(it.key, given);
     online_ = sent.stop != AnswerVerdict::Unreachable;
+    if (endedElsewhere()) {
+        return;
+    }
     if (sent.lost) {
         showPending();
         ctx_.dialogs.message(QStringLiteral("回答未能保存，也未能送达服务器，请再回答一次！"));
@@ -254,6 +258,20 @@ void FrmKsKaoShi::resendPending() {
     const ExamAnswers::Sent sent = answers_->resend();
     online_ = sent.stop != AnswerVerdict::Unreachable;
     showPending();
+    endedElsewhere();
+}
+
+bool FrmKsKaoShi::endedElsewhere() {
+    // A newer login of this examinee took the exam session over: this window stops; its
+    // unsent answers stay in the journal.
+    if (!ctx_.state.ExamSessionExaminee.isEmpty() || leavingNow_) {
+        return leavingNow_;
+    }
+    leavingNow_ = true;
+    timer_->stop();
+    ctx_.dialogs.message(examSessionEndedMessage);
+    leave();
+    return true;
 }
 
 void FrmKsKaoShi::heartbeat() {
@@ -264,6 +282,9 @@ void FrmKsKaoShi::heartbeat() {
     const std::optional<int> used = ExamHeartbeat(ctx_);
     online_ = used.has_value();
     showPending();
+    if (endedElsewhere()) {
+        return;
+    }
     if (!used) {
         return;
     }

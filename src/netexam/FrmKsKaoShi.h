@@ -50,6 +50,9 @@ private:
     void showPending();
     void heartbeat();
     void resendPending();
+    // True, after saying so and closing, when a newer login of the examinee ended this
+    // window's exam session.
+    bool endedElsewhere();
     // False, after saying why, when the exam could not be submitted.
     bool submit();
     void showReport(const QString& report);
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<ExamAnswers> answers_;
     bool review_ = false;
     bool online_ = true;
+    bool leavingNow_ = false;
     int seconds_ = 0;
     QLabel* explanation_ = nullptr;
 };

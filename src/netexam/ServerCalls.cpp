@@ -15,22 +15,24 @@ const QString sessionEnded = QStringLiteral("LV410");
 const QString examSessionEndedMessage =
     QStringLiteral("该考生已在另一处登录，本窗口的考试已结束。");
 
+bool DropIfEndedElsewhere(Context& ctx, const std::exception& error) {
+    const auto* dbError = dynamic_cast<const db::Error*>(&error);
+    if (dbError == nullptr || dbError->sqlState() != sessionEnded) {
+        return false;
+    }
+    remote::DropExamSession(ctx);
+    return true;
+}
+
 std::optional<db::Rows> askRows(Context& ctx, Caller caller, const char* operation,
                                 const QString& function, const db::Params& params,
                                 const remote::Refusal& refused) {
     try {
         return remote::CallServer(ctx, caller, function, params, refused);
-    } catch (const db::Error& error) {
-        app::log::caught(app::log::netexam(), operation, error);
-        if (error.sqlState() == sessionEnded) {
-            ctx.state.ExamSession.clear();
-            ctx.dialogs.message(examSessionEndedMessage);
-        } else {
-            ctx.dialogs.message(ctx.state.RemoteOpenFailMessage);
-        }
     } catch (const std::exception& error) {
         app::log::caught(app::log::netexam(), operation, error);
-        ctx.dialogs.message(ctx.state.RemoteOpenFailMessage);
+        ctx.dialogs.message(DropIfEndedElsewhere(ctx, error) ? examSessionEndedMessage
+                                                             : ctx.state.RemoteOpenFailMessage);
     }
     return std::nullopt;
 }

@@ -17,6 +17,11 @@ using remote::Caller;
 // Told to an examinee whose exam session a newer login of his ended.
 extern const QString examSessionEndedMessage;
 
+// When `error` is the server's answer that a newer login of the examinee ended this exam
+// session: forgets the exam session (so that nothing logs in again and takes it back from
+// the newer window) and returns true.
+bool DropIfEndedElsewhere(Context& ctx, const std::exception& error);
+
 std::optional<db::Rows> askRows(Context& ctx, Caller caller, const char* operation,
                                 const QString& function, const db::Params& params,
                                 const remote::Refusal& refused = {});

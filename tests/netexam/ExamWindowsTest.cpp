@@ -1,6 +1,7 @@
 #include "netexam/ExamServer.h"
 #include "netexam/FrmKsDengLu.h"
 #include "netexam/FrmKsKaoShi.h"
+#include "netexam/ServerCalls.h"
 #include "question/Answer.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
@@ -207,8 +208,11 @@ TEST_F(ExamWindows, AdministratorButtonsFollowTheRoles) {
     env.ctx.state.CurrentUser.Credibility = 9;
     login.ConsoleClicked();
     EXPECT_EQ(consoles, 1);
+    QStringList opened;
+    login.dialogRunner = [&opened](QDialog& window) { opened << window.objectName(); };
+    login.CategoriesClicked();
     login.ExamineesClicked();
-    EXPECT_EQ(env.dialogs.last(), u8("此功能将在考务管理模块完成后开放"));
+    EXPECT_EQ(opened, (QStringList{u8("FrmKsLeibie"), u8("FrmKsKaoSheng")}));
 }
 
 TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
@@ -410,3 +414,20 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
 }
 
 }  // namespace
+
+TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBack) {
+    auto w = openExam(examinee(), password());
+    ASSERT_EQ(w->itemCount(), 5);
+    TestEnv elsewhere;
+    elsewhere.ctx.state.RemoteConnectionString = env.ctx.state.RemoteConnectionString;
+    ASSERT_EQ(remote::OpenExamSession(elsewhere.ctx, category(), examinee(), password()).kind,
+              remote::LoginResult::Kind::Accepted);
+
+    clickLetters(*w, u8("A"));
+    EXPECT_EQ(env.dialogs.last(), netexam::examSessionEndedMessage);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->timerRunning());
+    EXPECT_TRUE(env.ctx.state.ExamSessionExaminee.isEmpty());
+    // The newer window keeps its session: the old one did not log in again behind it.
+    EXPECT_TRUE(netexam::SaveUsedMinutes(elsewhere.ctx, examinee(), category(), 0));
+}
