@@ -127,7 +127,7 @@ std::optional<BadCell> CheckCategoryRow(const QHash<QString, QString>& cells) {
 
 int SaveCategoryRow(Context& ctx, const QString& oldName, const QHash<QString, QString>& cells) {
     if (CheckCategoryRow(cells)) {
-        return -2;
+        return -3;
     }
     db::Params params{oldName, cells.value(categoryColumn).trimmed()};
     for (const CategoryField& f : CategorySaveFields()) {

@@ -39,7 +39,8 @@ struct BadCell {
 std::optional<BadCell> CheckCategoryRow(const QHash<QString, QString>& cells);
 // Saves one category row of the grid (cells by column name; `oldName` '' for a new row), its
 // condition translated into the server's dialect first. lanvik_save_category's code: 3
-// created, 2 updated, 0 blank name, -1 refused; `failed`.
+// created, 2 updated, 0 blank name, -1 refused, -2 the closing time not after the opening
+// time; -3 a cell that is not of its column's kind (nothing sent); `failed`.
 int SaveCategoryRow(Context& ctx, const QString& oldName, const QHash<QString, QString>& cells);
 // 1 deleted, 0 none, -1 refused; `failed`.
 int DeleteCategory(Context& ctx, const QString& category);

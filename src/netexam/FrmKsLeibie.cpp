@@ -152,6 +152,8 @@ void FrmKsLeibie::DeleteRow() {
         const int result = DeleteCategory(ctx_, stored);
         if (result == -1) {
             ctx_.dialogs.message(refusedMessage);
+        } else if (result == -2) {
+            ctx_.dialogs.message(QStringLiteral("结考时间必须晚于开考时间；未保存。"));
         }
         if (result < 0) {
             return;
@@ -195,6 +197,8 @@ void FrmKsLeibie::Update() {
         const int result = SaveCategoryRow(ctx_, storedNames_.value(row), ui::rowTexts(grid_, row));
         if (result == -1) {
             ctx_.dialogs.message(refusedMessage);
+        } else if (result == -2) {
+            ctx_.dialogs.message(QStringLiteral("结考时间必须晚于开考时间；未保存。"));
         }
         if (result < 0) {
             break;

@@ -11,7 +11,11 @@ namespace {
 
 QString shown(const QVariant& value) {
     if (value.typeId() == QMetaType::QDateTime) {
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+        // A day alone for dates; a time of day (a scheduled window) is shown, so that saving
+        // the row back keeps it.
+        const QDateTime when = value.toDateTime();
+        return when.toString(when.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     if (value.typeId() == QMetaType::QByteArray) {
         return {};

@@ -134,6 +134,12 @@ int save(AdminSession& session, const QMap<QString, QString>& given) {
         err(refusedMessage(session.user(), true));
         return 1;
     }
+    if (result == -2) {
+        err(
+            QStringLiteral("结考时间必须晚于开考时间；未保存。(the closing time must follow the "
+                           "opening time; nothing was saved)"));
+        return 1;
+    }
     out(result == 3 ? QStringLiteral("已创建考类：%1 (category created)").arg(name)
                     : QStringLiteral("已更新考类：%1 (category updated)").arg(name));
     return 0;
@@ -154,7 +160,8 @@ int serverCategory(QStringList args) {
             "usage: lanvik-admin server category CONNECTION [--user ID] [--file FILE] "
             "[字段=值 ...]\n"
             "  fields of 考类表: 考类 (required), 单位, 条件串, 知识题数 … 解答题数, 知识题分 … "
-            "解答题分, 多选半分, 总分钟数, 有效日 …;\n"
+            "解答题分, 多选半分, 总分钟数, 有效日 …,\n"
+            "  开考时间 and 结考时间 (the scheduled window, yyyy-M-d H:m:s; 无 removes one);\n"
             "  FILE holds one 字段=值 per line (UTF-8, # comments); arguments override it.\n"
             "  条件串 is written as in the program ([性质], Newid()) and translated for the "
             "server."));
