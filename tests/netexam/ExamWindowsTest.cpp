@@ -413,8 +413,6 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     EXPECT_EQ(w->current()->givenAnswer, u8("B"));
 }
 
-}  // namespace
-
 TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBack) {
     auto w = openExam(examinee(), password());
     ASSERT_EQ(w->itemCount(), 5);
@@ -431,3 +429,5 @@ TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBac
     // The newer window keeps its session: the old one did not log in again behind it.
     EXPECT_TRUE(netexam::SaveUsedMinutes(elsewhere.ctx, examinee(), category(), 0));
 }
+
+}  // namespace
