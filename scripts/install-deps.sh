@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev qt6-charts-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql postgresql-contrib
   googletest libgtest-dev libgmock-dev

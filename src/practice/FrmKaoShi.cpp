@@ -7,6 +7,7 @@
 #include "db/Error.h"
 #include "records/ListTables.h"
 #include "practice/PracticeBuild.h"
+#include "practice/ResultReport.h"
 #include "question/Answer.h"
 #include "app/Roles.h"
 #include "ui/ItemGrid.h"
@@ -16,6 +17,10 @@
 #include "ui/QuestionPicture.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -163,6 +168,19 @@ QWidget* FrmKaoShi::buildSideBar() {
     buttons->addWidget(submit_);
     buttons->addWidget(exit_);
     column->addLayout(buttons);
+    retake_ = makeButton(QStringLiteral("dcBut重做错题"), QStringLiteral("只重做做错的题"), side);
+    retake_->setToolTip(QStringLiteral("用本次测试中答错和未答的题目重新测试"));
+    retake_->hide();
+    connect(retake_, &QPushButton::clicked, this, &FrmKaoShi::RetakeWrong);
+    column->addWidget(retake_);
+    print_ = makeButton(QStringLiteral("dcBut打印成绩"), QStringLiteral("打印成绩 / PDF"), side);
+    print_->hide();
+    connect(print_, &QPushButton::clicked, this, &FrmKaoShi::PrintClicked);
+    column->addWidget(print_);
+    pass_ = makeLabel(QStringLiteral("LabPass"), QString(), side);
+    pass_->setWordWrap(true);
+    pass_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    column->addWidget(pass_);
     return side;
 }
 
@@ -243,6 +261,12 @@ void FrmKaoShi::load() {
 
 void FrmKaoShi::showMode() {
     submit_->setText(session_->reviewing() ? reviewCaption() : testCaption());
+    const bool reviewed = session_->reviewing() && session_->count() > 0;
+    retake_->setVisible(reviewed);
+    print_->setVisible(reviewed);
+    const PracticeSession::Totals t = session_->totals();
+    pass_->setText(reviewed ? PassText(t.score, t.total, ctx_.state.CurrentUser.PassMark)
+                            : QString());
     exit_->setText(session_->leavingAsks() ? sealCaption() : leaveCaption());
 }
 
@@ -304,6 +328,7 @@ void FrmKaoShi::ShowItem() {
     showPicture(*it);
     showTechnical(*it);
     grid_->setCurrent(nav_.position());
+    session_->shown(nav_.position());
 }
 
 void FrmKaoShi::showNames(const ExamItem& item) {
@@ -467,6 +492,7 @@ bool FrmKaoShi::submit() {
         return false;
     }
     session_->submitted();
+    session_->recordResult();
     showMode();
     showResult();
     return true;
@@ -481,6 +507,46 @@ void FrmKaoShi::showResult() {
     ShowItem();
     const PracticeSession::Totals t = session_->totals();
     ctx_.dialogs.message(ResultText(t.score, t.total), QStringLiteral("考试成绩"));
+}
+
+void FrmKaoShi::RetakeWrong() {
+    if (!reviewMode()) {
+        return;
+    }
+    const long kept = RetakeWrongItems(ctx_);
+    if (kept < 0) {
+        ctx_.dialogs.message(QStringLiteral("生成错题测试时出错了，请稍后再试！"));
+        return;
+    }
+    if (kept == 0) {
+        ctx_.dialogs.message(QStringLiteral("本次测试全部答对，没有需要重做的题目。"));
+        return;
+    }
+    load();
+}
+
+bool FrmKaoShi::printResultToPdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QTextDocument document;
+    document.setHtml(ResultReportHtml(*session_, windowTitle(), ctx_.state.CurrentUser.PassMark));
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error && QFileInfo(path).size() > 0;
+}
+
+void FrmKaoShi::PrintClicked() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    QTextDocument document;
+    document.setHtml(ResultReportHtml(*session_, windowTitle(), ctx_.state.CurrentUser.PassMark));
+    document.print(&printer);
+    if (printer.printerState() == QPrinter::Error) {
+        ctx_.dialogs.message(QStringLiteral("无法打印，请检查打印机或文件！"));
+    }
 }
 
 void FrmKaoShi::ExitClicked() {

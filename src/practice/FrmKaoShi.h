@@ -43,6 +43,9 @@ public:
     // Opens the question editor on the current item's question; the edit button stays
     // disabled until it is set.
     std::function<void(const QString& questionId)> openEditor;
+    // The printable report (score and reviewed test) to a PDF file; false when it could not
+    // be written.
+    bool printResultToPdf(const QString& path);
 
 public Q_SLOTS:
     void ShowItem();
@@ -59,6 +62,10 @@ public Q_SLOTS:
     void SubmitClicked();
     void ExitClicked();
     void EditQuestion();
+    // Review mode: a new test of the items that were not answered right.
+    void RetakeWrong();
+    // Review mode: the score report and the reviewed test to a printer or a PDF file.
+    void PrintClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,6 +102,9 @@ private:
     QTimer* timer_ = nullptr;
     QPushButton* submit_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QPushButton* retake_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QLabel* pass_ = nullptr;
     QPushButton* mark_ = nullptr;
     QPushButton* edit_ = nullptr;
     QLabel* timeLeft_ = nullptr;
