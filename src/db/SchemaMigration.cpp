@@ -13,8 +13,8 @@ namespace {
 // step at the end.
 const QStringList& steps() {
     static const QStringList all{
-        // 1 -> 2: answer history, the wrong-question book, practice test results and the
-        // pass mark of a practice test.
+        // 1 -> 2: answer history, the wrong-question book, practice test results, the
+        // pass mark of a practice test and the type index of the questions.
         QStringLiteral(R"sql(
 CREATE TABLE 答题记录 (
     主键 INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -33,6 +33,19 @@ CREATE TABLE 答题汇总 (
     答对数 INTEGER DEFAULT 0,
     总秒数 INTEGER DEFAULT 0,
     PRIMARY KEY (用户号, 发表号)
+);
+-- The questions most often answered wrong, read in this order.
+CREATE INDEX 答题汇总_最常错 ON 答题汇总 (用户号, (答题数 - 答对数) DESC, 答题数 DESC, 发表号);
+-- The sums by the question's paper, type and category at the time of the answer.
+CREATE TABLE 答题分类 (
+    用户号 TEXT NOT NULL COLLATE NOCASE,
+    试卷号 TEXT NOT NULL COLLATE NOCASE,
+    性质 TEXT NOT NULL COLLATE NOCASE,
+    类别 TEXT NOT NULL COLLATE NOCASE,
+    答题数 INTEGER DEFAULT 0,
+    答对数 INTEGER DEFAULT 0,
+    总秒数 INTEGER DEFAULT 0,
+    PRIMARY KEY (用户号, 试卷号, 性质, 类别)
 );
 CREATE TABLE 答题日计 (
     用户号 TEXT NOT NULL COLLATE NOCASE,
@@ -64,6 +77,8 @@ CREATE TABLE 考试记录 (
 );
 CREATE INDEX 考试记录_用户时间 ON 考试记录 (用户号, 交卷时间);
 ALTER TABLE 用户表 ADD COLUMN 及格分 REAL DEFAULT 60;
+-- Practice tests draw each type group from the key column of this index alone.
+CREATE INDEX 总题库_性质 ON 总题库 (性质);
 )sql"),
     };
     return all;

@@ -28,6 +28,13 @@ void addToSums(db::Connection& c, const AnswerEvent& e, int seconds) {
                           "答题数 = 答题数 + 1, 答对数 = 答对数 + excluded.答对数, "
                           "总秒数 = 总秒数 + excluded.总秒数"),
            {e.userId, db::dateText(e.at.date()), right, seconds});
+    c.exec(
+        QStringLiteral("INSERT INTO 答题分类 (用户号, 试卷号, 性质, 类别, 答题数, 答对数, 总秒数) "
+                       "Select ?, coalesce(试卷号, ''), coalesce(性质, ''), coalesce(类别, ''), "
+                       "1, ?, ? From 总题库 Where ( 发表号 = ? ) ON CONFLICT (用户号, 试卷号, "
+                       "性质, 类别) DO UPDATE SET 答题数 = 答题数 + 1, 答对数 = 答对数 + "
+                       "excluded.答对数, 总秒数 = 总秒数 + excluded.总秒数"),
+        {e.userId, right, seconds, e.questionId});
 }
 
 void recordAll(db::Connection& c, const AnswerEvent& e) {

@@ -41,7 +41,8 @@ struct AnswerEvent {
     QString mode;
 };
 
-// Appends the answer to 答题记录, adds it to 答题汇总 and 答题日计 and moves the question in
+// Appends the answer to 答题记录, adds it to 答题汇总, 答题日计 and 答题分类 (by the question's
+// paper, type and category at this moment) and moves the question in
 // the user's wrong-question book, all on the caller's connection and inside the caller's
 // transaction when one is open (otherwise in one of its own). Throws db::Error.
 void RecordAnswerOn(db::Connection& connection, const AnswerEvent& event);

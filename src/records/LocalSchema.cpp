@@ -45,6 +45,8 @@ const QHash<QString, QStringList>& localSchema() {
              QStringLiteral("主键 发表号 用户号 答题时间 答对 用时秒数 方式")},
             {QStringLiteral("答题汇总"), QStringLiteral("用户号 发表号 答题数 答对数 总秒数")},
             {QStringLiteral("答题日计"), QStringLiteral("用户号 日期 答题数 答对数 总秒数")},
+            {QStringLiteral("答题分类"),
+             QStringLiteral("用户号 试卷号 性质 类别 答题数 答对数 总秒数")},
             {QStringLiteral("错题本"),
              QStringLiteral("用户号 发表号 复习次数 间隔天数 易度 到期日 加入时间")},
             {QStringLiteral("考试记录"),

@@ -22,7 +22,8 @@ struct SyntheticHistoryOptions {
 // Throws db::Error.
 void addSyntheticHistory(db::Connection& connection, const SyntheticHistoryOptions& options);
 
-// 答题汇总 and 答题日计 computed again from 答题记录, for every user. Throws db::Error.
+// 答题汇总, 答题日计 and 答题分类 computed again from 答题记录 (the last by the questions'
+// present paper, type and category), for every user. Throws db::Error.
 void RebuildAnswerSumsOn(db::Connection& connection);
 
 }  // namespace records

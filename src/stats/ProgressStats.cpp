@@ -72,15 +72,12 @@ void loadDays(db::Connection& c, const QString& user, ProgressStats& s) {
     }
 }
 
-// One pass over the user's per-question sums joined with the questions, folded three ways.
+// The user's sums by paper, type and category, folded three ways.
 void loadGroups(app::Context& ctx, db::Connection& c, const QString& user, ProgressStats& s) {
-    const db::Rows rows = c.query(
-        QStringLiteral("Select 总题库.试卷号 As 试卷号, 总题库.性质 As 性质, 总题库.类别 As 类别, "
-                       "Sum(答题汇总.答题数) As 答题数, Sum(答题汇总.答对数) As 答对数, "
-                       "Sum(答题汇总.总秒数) As 总秒数 From 答题汇总 Inner Join 总题库 On "
-                       "总题库.发表号 = 答题汇总.发表号 Where ( 答题汇总.用户号 = ? ) "
-                       "Group By 总题库.试卷号, 总题库.性质, 总题库.类别"),
-        {user});
+    const db::Rows rows =
+        c.query(QStringLiteral("Select 试卷号, 性质, 类别, 答题数, 答对数, 总秒数 "
+                               "From 答题分类 Where ( 用户号 = ? )"),
+                {user});
     QMap<QString, Tally> papers, types, categories;
     for (int r = 0; r < rows.size(); ++r) {
         const Tally t = tallyOf(rows, r);
@@ -112,15 +109,17 @@ void loadGroups(app::Context& ctx, db::Connection& c, const QString& user, Progr
     });
 }
 
+// The few most-wrong keys come from the sums alone; only they are joined with their text.
 void loadMostWrong(db::Connection& c, const QString& user, ProgressStats& s) {
-    const db::Rows rows = c.query(
-        QStringLiteral("Select 答题汇总.发表号 As 发表号, 答题汇总.答题数 As 答题数, "
-                       "答题汇总.答对数 As 答对数, 总题库.问TXT As 问TXT From 答题汇总 Inner Join "
-                       "总题库 On 总题库.发表号 = 答题汇总.发表号 Where ( 答题汇总.用户号 = ? And "
-                       "答题汇总.答题数 > 答题汇总.答对数 ) Order By 答题汇总.答题数 - "
-                       "答题汇总.答对数 Desc, 答题汇总.答题数 Desc, 答题汇总.发表号 Limit ") +
-            QString::number(kMostWrongCount),
-        {user});
+    const db::Rows rows =
+        c.query(QStringLiteral(
+                    "Select w.发表号 As 发表号, w.答题数 As 答题数, w.答对数 As 答对数, "
+                    "总题库.问TXT As 问TXT From (Select 发表号, 答题数, 答对数 From 答题汇总 "
+                    "Where ( 用户号 = ? And 答题数 > 答对数 ) Order By (答题数 - 答对数) "
+                    "Desc, 答题数 Desc, 发表号 Limit %1) As w Inner Join 总题库 On 总题库.发表号 = "
+                    "w.发表号 Order By w.答题数 - w.答对数 Desc, w.答题数 Desc, w.发表号")
+                    .arg(kMostWrongCount),
+                {user});
     for (int r = 0; r < rows.size(); ++r) {
         s.mostWrong.append(
             {rows.text(r, QStringLiteral("发表号")),

@@ -9,7 +9,8 @@
 
 #include <array>
 
-// What the statistics window shows, read from the answer history's sums (答题日计, 答题汇总)
+// What the statistics window shows, read from the answer history's sums (答题日计, 答题汇总,
+// 答题分类)
 // and the practice test results (考试记录) of one user. Widget-free: the window draws it.
 namespace stats {
 

@@ -69,7 +69,8 @@ TEST_F(Migration, OldDatabaseGetsTheNewTablesOnOpenAndKeepsEveryRow) {
     for (const QString& t : kOldTables) {
         EXPECT_EQ(dump(*c, t), before.value(t)) << t.toStdString();
     }
-    for (const char* table : {"答题记录", "答题汇总", "答题日计", "错题本", "考试记录"}) {
+    for (const char* table :
+         {"答题记录", "答题汇总", "答题日计", "答题分类", "错题本", "考试记录"}) {
         EXPECT_EQ(c->count(QStringLiteral("Select * From ") + QString::fromUtf8(table)), 0)
             << table;
     }

@@ -105,6 +105,33 @@ TEST_F(Stats, NumbersFromAFixtureHistory) {
     EXPECT_NEAR(s.readiness, 50.0, 1e-9);
 }
 
+// The sums kept answer by answer equal the sums computed again from the history.
+TEST_F(Stats, SumsRebuiltFromTheHistoryMatchTheKeptOnes) {
+    const auto dump = [this](const char* table) {
+        const db::Rows rows =
+            env.db()->query(u8("Select * From ") + u8(table) + u8(" Order By 1, 2, 3"));
+        QStringList out;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList values;
+            for (const QVariant& v : rows.row(r)) {
+                values << v.toString();
+            }
+            out << values.join(u'|');
+        }
+        return out;
+    };
+    const char* tables[] = {"答题汇总", "答题日计", "答题分类"};
+    QList<QStringList> kept;
+    for (const char* t : tables) {
+        kept << dump(t);
+        EXPECT_FALSE(kept.last().isEmpty()) << t;
+    }
+    records::RebuildAnswerSumsOn(*env.db());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dump(tables[i]), kept[i]) << tables[i];
+    }
+}
+
 TEST(Readiness, WeightsEachGroupAndFallsBackToTheOverallAccuracy) {
     const stats::Tally total{10, 6, 0};
     const struct {
