@@ -14,7 +14,7 @@ floor_of() {
     question) echo 3 ;;
     records) echo 4 ;;
     ui) echo 5 ;;
-    study | practice | editing | transfer | remote | maint | netexam) echo 6 ;;
+    study | practice | editing | transfer | remote | maint | netexam | stats) echo 6 ;;
     shell) echo 7 ;;
     *) echo 0 ;;
   esac

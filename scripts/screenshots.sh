@@ -28,6 +28,10 @@ shoot test_study 'FrmLoginTest.Screenshots'
 shoot test_practice 'FrmSetKSTest.Screenshots'
 shoot test_editing 'EditorScreenshots.Screenshots'
 shoot test_transfer 'TransferScreenshots.Screenshots'
+if [ -x "$build/tests/test_stats" ]; then
+  shoot test_stats 'Stats.Screenshots'
+  shoot test_study 'StudyHistory.ReviewScreenshots'
+fi
 # The remote windows need the throw-away server (scripts/pg-local.sh env); skipped without it.
 if [ -x "$build/tests/test_remote" ]; then
   shoot test_remote 'RemoteScreenshots.Screenshots'

@@ -5,6 +5,7 @@
 #include "db/Error.h"
 #include "db/LocalDatabase.h"
 #include "db/PostgresConnection.h"
+#include "db/SchemaMigration.h"
 #include "db/SqliteConnection.h"
 
 #include <QDir>
@@ -62,6 +63,8 @@ db::ConnectionPtr Context::openLocal() {
         if (!db::local::passwordMatches(*connection, state.DatabasePassword)) {
             throw db::Error(QStringLiteral("wrong database password"));
         }
+        // A file made by an earlier version gets the newer tables before anything reads it.
+        db::local::migrateSchema(*connection);
         verifiedLocal_ = state.LocalConnectionString;
     }
     return connection;

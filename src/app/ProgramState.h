@@ -32,6 +32,8 @@ struct CurrentUserRecord {
     QString ExamItemId;
     QString QuestionId;
     float ScoreOption = 0;
+    // The pass mark of a practice test on the hundred-point scale (用户表.及格分).
+    double PassMark = 60;
 };
 
 // The server's row of the logged-in user. Password is the one typed at the login, kept in
@@ -203,6 +205,9 @@ struct ProgramState {
 
     QString StudySql;
     QString StudyCaption;
+    // The mode of the last study start ("顺序学习", "随机学习", "错题复习" …): the answer
+    // history records it, and random study draws its order from it.
+    QString StudyModeName;
 
     // Fallback question keys (see keys).
     QString LastFallbackStamp;

@@ -4,6 +4,8 @@
 #include "db/SqlScanner.h"
 
 #include <QList>
+
+#include <algorithm>
 #include <QStringView>
 
 #include <algorithm>
@@ -144,6 +146,15 @@ void KeysetCursor::loadKeys() {
         keys.append(rows.value(i, 0));
     }
     keys_ = std::move(keys);
+}
+
+void KeysetCursor::shuffleKeys(const std::function<double()>& uniform) {
+    for (qsizetype i = keys_.size() - 1; i > 0; --i) {
+        const auto j = std::min(i, static_cast<qsizetype>(uniform() * static_cast<double>(i + 1)));
+        keys_.swapItemsAt(i, j);
+    }
+    rowLoaded_ = false;
+    pos_ = keys_.isEmpty() ? 0 : 1;
 }
 
 void KeysetCursor::setPosition(long position) {

@@ -67,6 +67,9 @@ public:
     // Reads the keys again; stays on the current key when it is still in the set, otherwise
     // goes to the first row.
     void requery();
+    // Puts the keys in a random order (Fisher-Yates; `uniform` gives values in [0, 1)) and
+    // goes to the first row. The rows stay as they are: the order lives in the cursor only.
+    void shuffleKeys(const std::function<double()>& uniform);
 
     const QString& keySql() const { return keySql_; }
     const QString& rowSql() const { return rowSql_; }

@@ -1,6 +1,7 @@
 #include "db/LocalDatabase.h"
 
 #include "db/Error.h"
+#include "db/SchemaMigration.h"
 #include "db/SqliteConnection.h"
 
 #include <QCryptographicHash>
@@ -52,7 +53,9 @@ void createDatabase(const QString& path, const QString& password) {
     connection.begin();
     connection.execScript(readSchema());
     setPassword(connection, password);
+    // A new file starts from the first version and takes the same steps as an old one.
     connection.exec(QStringLiteral("INSERT INTO lanvik_meta (name, value) VALUES ('schema', '1')"));
+    migrateSchema(connection);
     connection.commit();
 }
 

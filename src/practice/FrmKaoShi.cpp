@@ -6,6 +6,7 @@
 #include "app/Text.h"
 #include "db/Error.h"
 #include "practice/PracticeBuild.h"
+#include "practice/ResultReport.h"
 #include "question/Answer.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
@@ -13,7 +14,12 @@
 #include "ui/NamedWidgets.h"
 #include "ui/QuestionPicture.h"
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace practice {
@@ -34,6 +40,19 @@ FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     edit_ = ui::makeButton(QStringLiteral("dcButEdit"), QStringLiteral("编辑此题"), this);
     connect(edit_, &QPushButton::clicked, this, &FrmKaoShi::EditQuestion);
     addBottomButton(edit_);
+    retake_ = ui::makeButton(QStringLiteral("dcBut重做错题"), QStringLiteral("只重做做错的题"), this);
+    retake_->setToolTip(QStringLiteral("用本次测试中答错和未答的题目重新测试"));
+    retake_->hide();
+    connect(retake_, &QPushButton::clicked, this, &FrmKaoShi::RetakeWrong);
+    addBottomButton(retake_);
+    print_ = ui::makeButton(QStringLiteral("dcBut打印成绩"), QStringLiteral("打印成绩 / PDF"), this);
+    print_->hide();
+    connect(print_, &QPushButton::clicked, this, &FrmKaoShi::PrintClicked);
+    addBottomButton(print_);
+    pass_ = ui::makeLabel(QStringLiteral("LabPass"), QString(), this);
+    pass_->setWordWrap(true);
+    pass_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    addBelowItem(pass_);
     load();
 }
 
@@ -73,6 +92,13 @@ void FrmKaoShi::load() {
 
 void FrmKaoShi::showMode() {
     showModeCaptions(session_->leavingAsks(), sealCaption());
+    const bool reviewed = session_->reviewing() && session_->count() > 0;
+    retake_->setVisible(reviewed);
+    print_->setVisible(reviewed);
+    const PracticeSession::Totals t = session_->totals();
+    pass_->setText(reviewed ? PassText(t.score, t.total, ctx_.state.CurrentUser.PassMark)
+                            : QString());
+    pass_->setVisible(reviewed);
 }
 
 void FrmKaoShi::showTimes() {
@@ -87,6 +113,7 @@ void FrmKaoShi::showPicture(const ExamItem& item) {
 }
 
 void FrmKaoShi::showExtras(const ExamItem& item) {
+    session_->shown(nav_.position());
     edit_->setVisible(app::Roles::of(ctx_.state).mayModify(item.owner));
     edit_->setEnabled(static_cast<bool>(openEditor));
     edit_->setToolTip(openEditor ? QStringLiteral("退出测试，编辑此题")
@@ -185,6 +212,7 @@ bool FrmKaoShi::submit() {
         return false;
     }
     session_->submitted();
+    session_->recordResult();
     showMode();
     showResult();
     return true;
@@ -199,6 +227,46 @@ void FrmKaoShi::showResult() {
     ShowItem();
     const PracticeSession::Totals t = session_->totals();
     ctx_.dialogs.message(ResultText(t.score, t.total), QStringLiteral("考试成绩"));
+}
+
+void FrmKaoShi::RetakeWrong() {
+    if (!reviewMode()) {
+        return;
+    }
+    const long kept = RetakeWrongItems(ctx_);
+    if (kept < 0) {
+        ctx_.dialogs.message(QStringLiteral("生成错题测试时出错了，请稍后再试！"));
+        return;
+    }
+    if (kept == 0) {
+        ctx_.dialogs.message(QStringLiteral("本次测试全部答对，没有需要重做的题目。"));
+        return;
+    }
+    load();
+}
+
+bool FrmKaoShi::printResultToPdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QTextDocument document;
+    document.setHtml(ResultReportHtml(*session_, windowTitle(), ctx_.state.CurrentUser.PassMark));
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error && QFileInfo(path).size() > 0;
+}
+
+void FrmKaoShi::PrintClicked() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    QTextDocument document;
+    document.setHtml(ResultReportHtml(*session_, windowTitle(), ctx_.state.CurrentUser.PassMark));
+    document.print(&printer);
+    if (printer.printerState() == QPrinter::Error) {
+        ctx_.dialogs.message(QStringLiteral("无法打印，请检查打印机或文件！"));
+    }
 }
 
 void FrmKaoShi::ExitClicked() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace practice {
@@ -26,6 +27,9 @@ public:
     // Opens the question editor on the current item's question; the edit button stays
     // disabled until it is set.
     std::function<void(const QString& questionId)> openEditor;
+    // The printable report (score and reviewed test) to a PDF file; false when it could not
+    // be written.
+    bool printResultToPdf(const QString& path);
 
 public Q_SLOTS:
     void Answer() override;
@@ -36,6 +40,10 @@ public Q_SLOTS:
     void SubmitClicked() override;
     void ExitClicked() override;
     void EditQuestion();
+    // Review mode: a new test of the items that were not answered right.
+    void RetakeWrong();
+    // Review mode: the score report and the reviewed test to a printer or a PDF file.
+    void PrintClicked();
 
 protected:
     const ExamItem& itemAt(int number) const override { return session_->item(number); }
@@ -52,6 +60,9 @@ private:
 
     std::unique_ptr<PracticeSession> session_;
     QPushButton* edit_ = nullptr;
+    QPushButton* retake_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QLabel* pass_ = nullptr;
 };
 
 }  // namespace practice

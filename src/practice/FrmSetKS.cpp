@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -128,6 +129,13 @@ QWidget* FrmSetKS::buildPoints() {
         grid->addWidget(points_[k], i, 1);
         grid->addWidget(pointDrops_[k], i, 2);
     }
+    passMark_ = new QSpinBox(box);
+    passMark_->setObjectName(QStringLiteral("SpinJiGe"));
+    passMark_->setRange(1, 100);
+    passMark_->setSuffix(QStringLiteral(" 分"));
+    passMark_->setToolTip(QStringLiteral("百分制成绩达到此分数即为合格"));
+    grid->addWidget(new QLabel(QStringLiteral("及格分（百分制）："), box), 6, 0);
+    grid->addWidget(passMark_, 6, 1);
     return box;
 }
 
@@ -265,6 +273,7 @@ void FrmSetKS::showSettings(const TestSettings& s) {
         points_[g + 1]->setText(PointsText(s.points[g]));
     }
     points_[5]->setText(PartialText(s.partial));
+    passMark_->setValue(s.passMark);
     sources_[static_cast<size_t>(s.source) - 1]->setChecked(true);
     stage_->setText(s.stage);
     category_->setText(s.category);
@@ -294,6 +303,7 @@ TestSettings FrmSetKS::fieldSettings() const {
         s.minutes = kDefaultMinutes;
     }
     s.partial = qMin(static_cast<float>(text::leadingReal(points_[5]->text())), s.points[1]);
+    s.passMark = passMark_->value();
     s.source = sources_[0]->isChecked()   ? PointsSource::Boxes
                : sources_[1]->isChecked() ? PointsSource::Standard
                                           : PointsSource::Questions;

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -86,6 +87,7 @@ private:
     std::array<QLineEdit*, 5> counts_{};
     std::array<QComboBox*, 5> countDrops_{};
     std::array<QLineEdit*, 6> points_{};
+    QSpinBox* passMark_ = nullptr;
     std::array<QComboBox*, 6> pointDrops_{};
     std::array<QRadioButton*, 3> sources_{};
     QLineEdit* stage_ = nullptr;

@@ -10,6 +10,9 @@
 #include "question/QuestionType.h"
 #include "records/StudySet.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -63,17 +66,52 @@ void clearOn(db::Connection& c, const QString& userId) {
            {userId});
 }
 
+// `count` row ids of the questions `where` selects, drawn at random in memory: only the ids
+// are read and nothing in 总题库 is written (a partial Fisher-Yates shuffle).
+QList<qint64> drawRowIds(db::Connection& c, const QString& where, long count, app::Random& random) {
+    const db::Rows rows = c.query(QStringLiteral("Select rowid From 总题库 ") + where);
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        ids.append(rows.value(i, 0).toLongLong());
+    }
+    const qsizetype n = std::min<qsizetype>(ClampItemCount(count), ids.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype left = ids.size() - i;
+        const auto j = i + std::min(left - 1, static_cast<qsizetype>(random.uniform() *
+                                                                     static_cast<double>(left)));
+        ids.swapItemsAt(i, j);
+    }
+    ids.resize(n);
+    return ids;
+}
+
+// "In (…) Order By Case rowid When … End": the drawn rows in the drawn order, so that 主键
+// keeps the random order inside a group. The ids are numbers read from the database.
+QString drawnRows(const QList<qint64>& ids) {
+    QStringList list;
+    QString order = QStringLiteral(" Order By Case rowid");
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        list << QString::number(ids[i]);
+        order += QStringLiteral(" When %1 Then %2").arg(ids[i]).arg(i);
+    }
+    return QStringLiteral(" Where rowid In (") + list.join(u',') + u')' + order +
+           QStringLiteral(" End");
+}
+
 void insertOn(db::Connection& c, const QString& userId, const QString& now, const QString& where,
-              long count) {
+              long count, app::Random& random) {
     const QString columns = QStringLiteral(
         "发表号,考类,考试人,性质,正确答案,考试回答,答题秒数,得分数,考试得分,考试时间,标记人,附加");
     const QString selectList = QStringLiteral(
         "发表号,'无' as 考类,? as 考试人,性质,答案 as 正确答案,'' as 考试回答,答题秒数,得分数,"
         "0 as 考试得分,? as 考试时间,'' as 标记人,'' as 附加");
-    c.exec(QStringLiteral("Insert Into 考题库 ( ") + columns + QStringLiteral(" ) Select Top ") +
-               QString::number(ClampItemCount(count)) + u' ' + selectList +
-               QStringLiteral(" From 总题库 ") + where + QStringLiteral(" Order By 随机数"),
-           {userId, now});
+    const QList<qint64> ids = drawRowIds(c, where, count, random);
+    if (!ids.isEmpty()) {
+        c.exec(QStringLiteral("Insert Into 考题库 ( ") + columns + QStringLiteral(" ) Select ") +
+                   selectList + QStringLiteral(" From 总题库") + drawnRows(ids),
+               {userId, now});
+    }
     c.exec(QStringLiteral("Update 用户表 Set 已用分钟 = 0, 考题号 = ?  Where ( 用户号 = ? )"),
            {PracticeMarker(), text::trimSpaces(userId)});
 }
@@ -115,9 +153,11 @@ public:
           user_(ctx.state.CurrentUser.UserId) {}
 
     bool run() {
-        long inRange = 0;
-        if (!attempt("RefreshRandomKeys",
-                     [&] { inRange = study::RefreshRandomKeysOn(c_, study::WhereClause(ctx_)); })) {
+        qint64 inRange = 0;
+        if (!attempt("CountRange", [&] {
+                inRange = c_.count(QStringLiteral("Select 发表号 From 总题库 ") +
+                                   study::WhereClause(ctx_));
+            })) {
             // The database failed, not the range.
             return fail(app::unusableDatabaseMessage(ctx_));
         }
@@ -137,8 +177,9 @@ public:
                 continue;
             }
             lastGroup_ = g;
-            if (!attempt("InsertPracticeItems",
-                         [&] { insertOn(c_, user_, now, GroupWhere(g, condition), count); })) {
+            if (!attempt("InsertPracticeItems", [&] {
+                    insertOn(c_, user_, now, GroupWhere(g, condition), count, ctx_.random);
+                })) {
                 busy.release();
                 return fail(QString::fromUtf8(kGroupFailures[g]));
             }
@@ -246,13 +287,42 @@ bool ClearPracticeTest(Context& ctx) {
 
 bool InsertPracticeItems(Context& ctx, const QString& where, long count) {
     const QString user = ctx.state.CurrentUser.UserId;
-    const bool ok = attempt("InsertPracticeItems",
-                            [&] { insertOn(*openTimed(ctx), user, nowText(ctx), where, count); });
+    const bool ok = attempt("InsertPracticeItems", [&] {
+        insertOn(*openTimed(ctx), user, nowText(ctx), where, count, ctx.random);
+    });
     if (ok) {
         ctx.state.CurrentUser.UsedMinutes = 0;
         ctx.state.CurrentUser.ExamItemId = PracticeMarker();
     }
     return ok;
+}
+
+long RetakeWrongItems(Context& ctx) {
+    const QString user = ctx.state.CurrentUser.UserId;
+    long kept = -1;
+    attempt("RetakeWrongItems", [&] {
+        const db::ConnectionPtr c = openTimed(ctx);
+        db::Transaction transaction(*c);
+        c->exec(QStringLiteral("Delete From 考题库 Where ( 考试人 = ? And 考试回答 > '' And "
+                               "考试回答 = 正确答案 )"),
+                {user});
+        kept = static_cast<long>(
+            c->count(QStringLiteral("Select 主键 From 考题库 Where ( 考试人 = ? )"), {user}));
+        if (kept < 1) {
+            return;  // rolled back: the reviewed test stays as it was
+        }
+        c->exec(QStringLiteral("Update 考题库 Set 考试回答 = '', 考试得分 = 0, 标记人 = '', "
+                               "考试时间 = ? Where ( 考试人 = ? )"),
+                {nowText(ctx), user});
+        c->exec(QStringLiteral("Update 用户表 Set 已用分钟 = 0, 考题号 = ?  Where ( 用户号 = ? )"),
+                {PracticeMarker(), user});
+        transaction.commit();
+    });
+    if (kept > 0) {
+        ctx.state.CurrentUser.UsedMinutes = 0;
+        ctx.state.CurrentUser.ExamItemId = PracticeMarker();
+    }
+    return kept;
 }
 
 bool SetItemPoints(Context& ctx, const QString& where, float points) {

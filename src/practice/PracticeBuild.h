@@ -38,6 +38,11 @@ double ShortestDecimal(float value);
 // CurrentUser.UsedMinutes and CurrentUser.ExamItemId in step with the row.
 bool ClearPracticeTest(Context& ctx);
 bool InsertPracticeItems(Context& ctx, const QString& where, long count);
+// "Retake only the questions I got wrong": keeps the items of the user's test that were not
+// answered right (wrong or unanswered), blank and unmarked again, as a new running test with
+// the clock at zero, in one transaction. Returns how many items the new test has: 0 when every
+// item was right (nothing changed), -1 on a database error (nothing changed).
+long RetakeWrongItems(Context& ctx);
 bool SetItemPoints(Context& ctx, const QString& where, float points);
 bool SetTestMarker(Context& ctx, const QString& marker);
 

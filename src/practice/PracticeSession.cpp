@@ -7,6 +7,8 @@
 #include "db/Error.h"
 #include "db/Rows.h"
 #include "practice/PracticeBuild.h"
+#include "question/QuestionType.h"
+#include "records/AnswerHistory.h"
 #include "records/Users.h"
 
 namespace practice {
@@ -57,6 +59,13 @@ AnswerScore PracticeSession::answer(int number, const QString& given) {
         c->exec(QStringLiteral("Update 总题库 Set 答题数 = coalesce(答题数, 0) + 1, "
                                "答对数 = coalesce(答对数, 0) + ? Where ( 发表号 = ? )"),
                 {score.right ? 1 : 0, it.questionId});
+        const QDateTime at = ctx_.clock.now();
+        const int seconds = shownNumber_ == number && shownAt_.isValid()
+                                ? static_cast<int>(shownAt_.secsTo(at))
+                                : 0;
+        records::RecordAnswerOn(
+            *c, {it.questionId, ctx_.state.CurrentUser.UserId, at, score.right, seconds,
+                 question::DefaultTypeSeconds(it.type), records::answer_mode::practice()});
         transaction.commit();
     }
     it.givenAnswer = given;
@@ -66,6 +75,19 @@ AnswerScore PracticeSession::answer(int number, const QString& given) {
     it.attempts += 1;
     it.right += score.right ? 1 : 0;
     return score;
+}
+
+void PracticeSession::shown(int number) {
+    shownNumber_ = number;
+    shownAt_ = ctx_.clock.now();
+}
+
+bool PracticeSession::recordResult() {
+    const Totals t = totals();
+    return records::RecordTestResult(
+               ctx_, {ctx_.state.CurrentUser.UserId, ctx_.clock.now(), t.score, t.total,
+                      ctx_.state.CurrentUser.PassMark, count()})
+        .ok();
 }
 
 void PracticeSession::mark(int number) {

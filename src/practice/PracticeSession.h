@@ -41,6 +41,11 @@ public:
     // Saves `given` as the item's answer, removes its mark, scores it with the user's partial
     // points and counts the attempt in 总题库; throws db::Error (nothing changed then).
     AnswerScore answer(int number, const QString& given);
+    // The item is on the screen from now: the time an answer takes counts from here.
+    void shown(int number);
+    // Keeps the result of the submitted test (score, total, pass mark) for the statistics;
+    // false when it could not be written (the test is submitted all the same).
+    bool recordResult();
     // Marks the item with the current user's id; throws db::Error.
     void mark(int number);
 
@@ -78,6 +83,8 @@ private:
     Context& ctx_;
     QList<ExamItem> items_;
     Mode mode_ = Mode::Testing;
+    int shownNumber_ = 0;
+    QDateTime shownAt_;
     int seconds_ = 0;
     QDateTime lastTick_;
 };

@@ -6,6 +6,7 @@
 #include "db/Error.h"
 #include "db/Rows.h"
 
+#include <cmath>
 #include <exception>
 
 namespace practice {
@@ -15,6 +16,7 @@ namespace {
 constexpr long kMinTotal = 5;
 constexpr long kDefaultTotal = 100;
 constexpr long kDefaultMinutes = 90;
+constexpr int kDefaultPassMark = 60;
 constexpr float kDefaultPartial = 0.5f;
 const std::array<long, kGroupCount> kDefaultCounts{80, 20, 0, 0};
 const char* const kCountColumns[kGroupCount] = {"单选题数", "多选题数", "填空题数", "解答题数"};
@@ -55,6 +57,7 @@ TestSettings readRow(const db::Rows& r) {
     s.difficulty = r.text(0, QStringLiteral("难度"));
     s.stage = r.text(0, QStringLiteral("阶段"));
     s.category = r.text(0, QStringLiteral("类别"));
+    s.passMark = CheckedPassMark(r.real(0, QStringLiteral("及格分"), kDefaultPassMark));
     return s;
 }
 
@@ -67,6 +70,11 @@ QStringList withUnit(const QList<double>& values, const QString& unit, int decim
 }
 
 }  // namespace
+
+int CheckedPassMark(double stored) {
+    const long mark = std::lround(stored);
+    return mark >= 1 && mark <= 100 ? static_cast<int>(mark) : kDefaultPassMark;
+}
 
 TestSettings LoadTestSettings(Context& ctx) {
     try {
@@ -150,12 +158,12 @@ bool SaveTestSettings(Context& ctx, const TestSettings& s) {
             params << ShortestDecimal(p);
         }
         params << static_cast<int>(s.source) << ShortestDecimal(s.partial)
-               << ctx.state.CurrentUser.UserId;
+               << CheckedPassMark(s.passMark) << ctx.state.CurrentUser.UserId;
         written = ctx.openLocal()->exec(
             QStringLiteral("Update 用户表 Set 难度 = ?, 阶段 = ?, 类别 = ?, 考题数 = ?, "
                            "考试分钟 = ?, 试卷号 = ?, 判断题数 = 0, 判断得分 = 1, 单选题数 = ?, "
                            "多选题数 = ?, 填空题数 = ?, 解答题数 = ?, 单选得分 = ?, 多选得分 = ?, "
-                           "填空得分 = ?, 解答得分 = ?, 得分来源 = ?, 得分选项 = ? "
+                           "填空得分 = ?, 解答得分 = ?, 得分来源 = ?, 得分选项 = ?, 及格分 = ? "
                            "Where ( 用户号 = ? )"),
             params);
     } catch (const std::exception& error) {

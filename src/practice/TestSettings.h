@@ -21,7 +21,12 @@ struct TestSettings {
     float partial = 0.5f;
     PointsSource source = PointsSource::Boxes;
     QString difficulty, stage, category;
+    // The pass mark on the hundred-point scale, 1..100; 60 when unset or out of range.
+    int passMark = 60;
 };
+
+// A stored pass mark, 60 when it is not one of 1..100.
+int CheckedPassMark(double stored);
 
 // The user's row with the fallbacks of empty columns, the total kept in 5..120 and the
 // counts distributed over it (group A takes what is left). Without a row the defaults.

@@ -33,7 +33,7 @@ const QHash<QString, QStringList>& localSchema() {
                  "用户号 密码 信誉度 位关联 位置 阶段 类别 性质 难度 排序 考题数 考试分钟 "
                  "已用分钟 背景色 试卷号 总题号 考题号 得分选项 判断题数 单选题数 "
                  "多选题数 填空题数 解答题数 判断得分 单选得分 多选得分 填空得分 "
-                 "解答得分 得分来源 知识选项 附加选项")},
+                 "解答得分 得分来源 知识选项 附加选项 及格分")},
             {QStringLiteral("考题库"),
              QStringLiteral("主键 考类 顺序号 考试人 发表号 性质 正确答案 考试回答 答题秒数 得分数 "
                             "考试得分 考试时间 标记人 附加")},
@@ -41,6 +41,16 @@ const QHash<QString, QStringList>& localSchema() {
              QStringLiteral("用户号 位置 阶段 类别 性质 难度 试卷号 排序 发表号 得分数 虚拟金 "
                             "随机数")},
             {QStringLiteral("格言表"), QStringLiteral("编号 格言 备注")},
+            {QStringLiteral("答题记录"),
+             QStringLiteral("主键 发表号 用户号 答题时间 答对 用时秒数 方式")},
+            {QStringLiteral("答题汇总"), QStringLiteral("用户号 发表号 答题数 答对数 总秒数")},
+            {QStringLiteral("答题日计"), QStringLiteral("用户号 日期 答题数 答对数 总秒数")},
+            {QStringLiteral("答题分类"),
+             QStringLiteral("用户号 试卷号 性质 类别 答题数 答对数 总秒数")},
+            {QStringLiteral("错题本"),
+             QStringLiteral("用户号 发表号 复习次数 间隔天数 易度 到期日 加入时间")},
+            {QStringLiteral("考试记录"),
+             QStringLiteral("主键 用户号 交卷时间 考试得分 总分 及格分 题数")},
             {QStringLiteral("版本表"),
              QStringLiteral("软件ID 软件名称 软件显示 英文名称 英文显示 版权人 下载次数 新版号 "
                             "新版日期 新版说明 原版号 原版日期 原版说明 SQL数据库 Sql串地址 "

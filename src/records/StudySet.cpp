@@ -6,6 +6,7 @@
 
 #include "app/Text.h"
 #include "records/UserState.h"
+#include "records/WrongBook.h"
 #include "db/Error.h"
 #include "db/Sql.h"
 
@@ -181,12 +182,21 @@ QString ModeWord(StudyMode mode) {
             return QStringLiteral("难点");
         case StudyMode::Random:
             return QStringLiteral("随机");
+        case StudyMode::Review:
+            return QStringLiteral("错题");
     }
     return {};
 }
 
 QString ModeLabel(StudyMode mode) {
+    if (mode == StudyMode::Review) {
+        return QStringLiteral("错题复习  ---  ");
+    }
     return ModeWord(mode) + QStringLiteral("学习  ---  ");
+}
+
+bool ShuffledMode(const QString& modeName) {
+    return modeName == ModeWord(StudyMode::Random) + QStringLiteral("学习");
 }
 
 QString SelectionDescription(Context& ctx, StudyMode mode) {
@@ -208,24 +218,64 @@ QString SelectionDescription(Context& ctx, StudyMode mode) {
                            : parts.join(QStringLiteral(" + "));
 }
 
+namespace {
+
+QString StudyWhere(Context& ctx, StudyMode mode) {
+    if (mode == StudyMode::Review) {
+        return Wrapped(records::DueCondition(ctx.state.CurrentUser.UserId, ctx.clock.now().date()));
+    }
+    return WhereClause(ctx);
+}
+
+QString StudyOrder(StudyMode mode) {
+    switch (mode) {
+        case StudyMode::Random:
+            // The study view shuffles the keys; key order costs nothing to read.
+            return OrderClause(QStringLiteral("用户"));
+        case StudyMode::Review:
+            return OrderClause(QStringLiteral("顺序"));
+        default:
+            return OrderClause(ModeWord(mode));
+    }
+}
+
+}  // namespace
+
+StudyStart prepareQuestionStudy(Context& ctx, const QString& questionId) {
+    ctx.state.StudySql = QStringLiteral("Select ") + StudyColumns() +
+                         QStringLiteral(" From 总题库 Where ( 发表号 = ") +
+                         db::sql::quote(questionId) + QStringLiteral(" ) ");
+    ctx.state.StudyModeName = QStringLiteral("单题学习");
+    ctx.state.StudyCaption = QStringLiteral("单题学习  ---  ") + questionId;
+    StudyStart start;
+    start.count = CountRecords(ctx, ctx.state.StudySql);
+    start.ready = start.count >= 1;
+    if (!start.ready) {
+        ctx.dialogs.message(QStringLiteral("这道题已不在本地题库中。"));
+    }
+    return start;
+}
+
 StudyStart prepareStudy(Context& ctx, StudyMode mode) {
     StudyStart start;
     {
         const app::BusyPointer busy(ctx.dialogs);
-        const QString where = WhereClause(ctx);
         ctx.state.StudySql = QStringLiteral("Select ") + StudyColumns() +
-                             QStringLiteral(" From 总题库") + u' ' + where + u' ' +
-                             OrderClause(ModeWord(mode));
-        if (mode == StudyMode::Random) {
-            RefreshRandomKeys(ctx, where);
-        }
-        ctx.state.StudyCaption = ModeLabel(mode) + SelectionDescription(ctx, mode);
+                             QStringLiteral(" From 总题库") + u' ' + StudyWhere(ctx, mode) + u' ' +
+                             StudyOrder(mode);
+        ctx.state.StudyModeName = ModeLabel(mode).section(u' ', 0, 0);
+        ctx.state.StudyCaption =
+            ModeLabel(mode) + (mode == StudyMode::Review ? QStringLiteral("今日到期的错题")
+                                                         : SelectionDescription(ctx, mode));
         start.count = CountRecords(ctx, ctx.state.StudySql);
     }
     start.ready = start.count >= 1;
     if (!start.ready) {
-        ctx.dialogs.message(QStringLiteral(
-            "按你当前设定的选择条件，本地数据库中无对应记录，请重新设置你的选择条件！"));
+        ctx.dialogs.message(
+            mode == StudyMode::Review
+                ? QStringLiteral("今天没有需要复习的错题。")
+                : QStringLiteral(
+                      "按你当前设定的选择条件，本地数据库中无对应记录，请重新设置你的选择条件！"));
     }
     return start;
 }

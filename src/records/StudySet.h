@@ -11,7 +11,8 @@ namespace study {
 
 using app::Context;
 
-enum class StudyMode { Sequential, Difficult, Random };
+// Review is the wrong-question book's mode: the user's questions due today.
+enum class StudyMode { Sequential, Difficult, Random, Review };
 
 // The bare condition, without WHERE: the current paper alone when one is set, otherwise the
 // set filters as prefix matches in the order difficulty, stage, category. May be empty.
@@ -41,6 +42,8 @@ FilterStats FilterStatistics(Context& ctx);
 // The 26 columns the study view reads by name, with their surrounding blanks.
 QString StudyColumns();
 QString ModeWord(StudyMode mode);
+// The study view shuffles the set of this mode name (StudyModeName).
+bool ShuffledMode(const QString& modeName);
 // "顺序学习  ---  " and the like.
 QString ModeLabel(StudyMode mode);
 // What the caption says about the selection: the paper's name, the stage and category
@@ -51,8 +54,12 @@ struct StudyStart {
     bool ready = false;  // false: the set is empty and the user has been told so
     long count = 0;
 };
-// Everything a study start does short of opening the study view: StudySql, the fresh keys of
-// random study, StudyCaption and the count. Shows the empty-set message itself.
+// Everything a study start does short of opening the study view: StudySql, StudyCaption,
+// StudyModeName and the count. Random study reads the set in key order and the study view
+// shuffles the keys in memory: the same questions in a fresh order each time, without
+// rewriting 随机数 of the whole selection. Shows the empty-set message itself.
 StudyStart prepareStudy(Context& ctx, StudyMode mode);
+// The study of one question (chosen in the statistics window): StudySql over its key.
+StudyStart prepareQuestionStudy(Context& ctx, const QString& questionId);
 
 }  // namespace study

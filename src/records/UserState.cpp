@@ -40,6 +40,10 @@ void copyUserRow(Context& ctx, const db::Rows& r) {
     u.ExamItemId = textOr(r, QStringLiteral("考题号"));
     u.BackColor = static_cast<int>(r.integer(0, QStringLiteral("背景色"), 1));
     u.ScoreOption = static_cast<float>(r.real(0, QStringLiteral("得分选项"), 0.5));
+    u.PassMark = r.real(0, QStringLiteral("及格分"), 60);
+    if (u.PassMark <= 0 || u.PassMark > 100) {
+        u.PassMark = 60;
+    }
     // High credibility is only granted while the user is logged in to the server.
     if (u.Credibility >= 7 && !ctx.state.RemoteLoggedIn) {
         u.Credibility = 6;

@@ -27,6 +27,9 @@
 #include "remote/RemoteConnection.h"
 #include "remote/VersionSync.h"
 #include "study/FrmKuanPing.h"
+#include "records/WrongBook.h"
+#include "stats/FrmTongJi.h"
+#include "stats/ProgressStats.h"
 #include "app/Roles.h"
 #include "study/StudyLayout.h"
 #include "study/StudyView.h"
@@ -222,6 +225,9 @@ QWidget* FrmLogin::buildSettings() {
     sizeRow->addStretch(1);
     connect(sizes_, &QButtonGroup::idClicked, this, &FrmLogin::ChooseSize);
     grid->addLayout(sizeRow, 1, 1, 1, 3);
+    due_ = makeLabel(QStringLiteral("LabDue"), QString(), box);
+    due_->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: bold;"));
+    grid->addWidget(due_, 0, 2);
     grid->setColumnStretch(3, 1);
     return box;
 }
@@ -247,6 +253,9 @@ QWidget* FrmLogin::buildButtons() {
     auto* sequential = addButton(QStringLiteral("dcBut顺序学习"), QStringLiteral("顺序学习"));
     auto* difficult = addButton(QStringLiteral("dcBut难点学习"), QStringLiteral("难点学习"));
     auto* random = addButton(QStringLiteral("dcBut随机学习"), QStringLiteral("随机学习"));
+    auto* review = addButton(QStringLiteral("dcBut错题复习"), QStringLiteral("错题复习"));
+    review->setToolTip(QStringLiteral("复习错题本中今天到期的题目"));
+    connect(review, &QPushButton::clicked, this, [this] { StartStudy(StudyMode::Review); });
     connect(sequential, &QPushButton::clicked, this, [this] { StartStudy(StudyMode::Sequential); });
     connect(difficult, &QPushButton::clicked, this, [this] { StartStudy(StudyMode::Difficult); });
     connect(random, &QPushButton::clicked, this, [this] { StartStudy(StudyMode::Random); });
@@ -282,11 +291,14 @@ QWidget* FrmLogin::buildButtons() {
     auto* help = addButton(QStringLiteral("dcBut帮助"), QStringLiteral("帮助 (F1)"));
     connect(help, &QPushButton::clicked, this, [this] { ui::showHelp(this); });
     auto* compact = addButton(QStringLiteral("dcButYaSuo"), QStringLiteral("压缩数据库"));
+    auto* statistics = addButton(QStringLiteral("dcBut学习统计"), QStringLiteral("学习统计"));
+    connect(statistics, &QPushButton::clicked, this, &FrmLogin::OpenStatistics);
     connect(compact, &QPushButton::clicked, this, &FrmLogin::OpenCompaction);
 
-    const QList<QList<QPushButton*>> rows{{sequential, difficult, random, practice, settings},
-                                          {entry, papers, import, help, compact},
-                                          {upload, download, online, server, remoteAccount_, link}};
+    const QList<QList<QPushButton*>> rows{
+        {sequential, difficult, random, review, practice, settings},
+        {entry, papers, import, statistics, help, compact},
+        {upload, download, online, server, remoteAccount_, link}};
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             grid->addWidget(rows[r][c], r, c);
@@ -314,8 +326,15 @@ void FrmLogin::ShowTitles() {
 void FrmLogin::Activate() {
     ShowSelection();
     showUser();
+    ShowDueCount();
     ShowTitles();
     showOnlineFlags();
+}
+
+void FrmLogin::ShowDueCount() {
+    const long due =
+        records::DueCount(ctx_, ctx_.state.CurrentUser.UserId, ctx_.clock.now().date());
+    due_->setText(QStringLiteral("今日待复习错题：%1 道").arg(due));
 }
 
 void FrmLogin::showOnlineFlags() {
@@ -410,6 +429,30 @@ void FrmLogin::StartStudy(StudyMode mode) {
     if (!prepareStudy(ctx_, mode).ready) {
         return;
     }
+    runStudyView();
+}
+
+void FrmLogin::OpenStatistics() {
+    paperList_->hide();
+    QString chosen;
+    stats::ProgressStats loaded;
+    {
+        const app::BusyPointer busy(ctx_.dialogs);
+        loaded = stats::LoadProgressStats(ctx_, ctx_.state.CurrentUser.UserId);
+    }
+    stats::FrmTongJi window(ctx_, std::move(loaded), this);
+    window.studyQuestion = [&window, &chosen](const QString& id) {
+        chosen = id;
+        window.accept();
+    };
+    window.resize(1200, 700);
+    runDialog(window);
+    if (!chosen.isEmpty() && prepareQuestionStudy(ctx_, chosen).ready) {
+        runStudyView();
+    }
+}
+
+void FrmLogin::runStudyView() {
     try {
         FrmKuanPing view(ctx_, questionSeconds_, layoutSize_, this);
         view.openEditor = [this](const QString& id) {

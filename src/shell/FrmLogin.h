@@ -77,10 +77,14 @@ public Q_SLOTS:
     void Activate();
     void ShowSelection();
     void ShowMotto();
+    // The number of wrong-book questions due today (LabDue).
+    void ShowDueCount();
     void ShowTitles();
     void TogglePaperList();
     void ChooseCurrentPaper(int row);
     void StartStudy(study::StudyMode mode);
+    // The statistics window; a question double-clicked there is studied on its own.
+    void OpenStatistics();
     void ChooseSeconds(int index);
     void ChooseSize(int index);
     void Busy(bool on);
@@ -102,6 +106,7 @@ protected:
 
 private:
     void runDialog(QDialog& dialog);
+    void runStudyView();
     void runQuestionEditor(const app::EditTarget& target);
     void runPaperEditor(const app::EditTarget& target);
     void buildControls();
@@ -130,6 +135,7 @@ private:
     QLabel* credibility_ = nullptr;
     QLabel* net_ = nullptr;
     QLabel* motto_ = nullptr;
+    QLabel* due_ = nullptr;
     QLabel* top01_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* dbVersion_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include "question/QuestionType.h"
 #include "study/StudyView.h"
+#include "records/AnswerHistory.h"
 #include "records/AnswerStats.h"
+#include "records/StudySet.h"
 
 namespace study {
 
@@ -13,12 +15,16 @@ const char* const kOptionColumns[question::kMaxOptions] = {"选A", "选B", "选C
 }  // namespace
 
 StudySession::StudySession(Context& ctx) : ctx_(ctx), cursor_(ctx.openLocal(), ctx.state.StudySql) {
+    if (ShuffledMode(ctx.state.StudyModeName)) {
+        cursor_.shuffleKeys([&ctx] { return ctx.random.uniform(); });
+    }
     cursor_.moveFirst();
     load();
 }
 
 void StudySession::load() {
     question_ = StudyQuestion{};
+    shownAt_ = ctx_.clock.now();
     if (!onRow()) {
         return;
     }
@@ -101,6 +107,11 @@ Verdict StudySession::judge(const question::OptionMarks& marks, const QString& t
         records::UpdateAnswerStats(ctx_, ctx_.state.DatabasePath, ctx_.state.DatabasePassword,
                                    QStringLiteral("总题库"), question_.id, v.right)
             .ok();
+    const QDateTime now = ctx_.clock.now();
+    records::RecordAnswer(
+        ctx_, {question_.id, ctx_.state.CurrentUser.UserId, now, v.right,
+               static_cast<int>(shownAt_.secsTo(now)), question::DefaultTypeSeconds(question_.type),
+               ctx_.state.StudyModeName});
     return v;
 }
 

@@ -66,6 +66,7 @@ private:
     void load();
 
     Context& ctx_;
+    QDateTime shownAt_;
     db::KeysetCursor cursor_;
     StudyQuestion question_;
 };

@@ -58,13 +58,13 @@ TEST_F(NewTestDatabaseErrorTest, ADatabaseThatCannotBeOpenedSaysSo) {
     }
 }
 
-// The settings are saved, then the engine refuses to draw the random keys: the new-test
-// button gives the database's message, and the settings window stays.
+// The settings are saved, then the engine cannot read the study range to draw from: the
+// new-test button gives the database's message, and the settings window stays.
 TEST_F(NewTestDatabaseErrorTest, TheNewTestButtonGivesTheDatabasesMessage) {
     ASSERT_TRUE(build({3, 0, 0, 0}));
-    env.exec(
-        u8("Create Trigger refuse_keys Before Update Of 随机数 On 总题库 Begin "
-           "Select Raise(Abort, 'refused'); End"));
+    // The draw reads the range without writing it, so the bank is taken away instead of a
+    // write refused.
+    env.exec(u8("Alter Table 总题库 Rename To 总题库_gone"));
     practice::FrmSetKS settings(env.ctx, practice::FrmSetKS::Mode::Test);
     settings.show();
     bool opened = false;

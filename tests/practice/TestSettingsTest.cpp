@@ -181,3 +181,26 @@ TEST(SettingsEntries, TheDropDownLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TestSettingsTest, ThePassMarkIsSavedAndAStrayValueReadsAs60) {
+    practice::TestSettings s = practice::LoadTestSettings(env.ctx);
+    EXPECT_EQ(s.passMark, 60) << "a new user";
+    s.passMark = 75;
+    ASSERT_TRUE(practice::SaveTestSettings(env.ctx, s));
+    EXPECT_EQ(practice::LoadTestSettings(env.ctx).passMark, 75);
+    app::LoadUser(env.ctx, user());
+    EXPECT_DOUBLE_EQ(env.ctx.state.CurrentUser.PassMark, 75.0);
+    const struct {
+        QVariant stored;
+        int read;
+    } cases[] = {{QVariant(), 60}, {0, 60}, {-5, 60}, {101, 60}, {100, 100}, {1, 1}, {59.6, 60}};
+    for (const auto& c : cases) {
+        env.exec(u8("Update 用户表 Set 及格分 = ? Where 用户号 = ?"), {c.stored, user()});
+        EXPECT_EQ(practice::LoadTestSettings(env.ctx).passMark, c.read)
+            << c.stored.toString().toStdString();
+    }
+}
+
+}  // namespace

@@ -239,12 +239,13 @@ TEST(StudySetStart, RandomStudyShufflesOnlyTheSet) {
 
     EXPECT_TRUE(start.ready);
     EXPECT_EQ(start.count, 4);
-    EXPECT_TRUE(env.ctx.state.StudySql.endsWith(u8(" Order by 随机数 Asc ")));
+    // The set is read in key order and shuffled in memory by the study view
+    // (StudyHistory.RandomStudyShufflesTheSameQuestionsWithoutWritingTheBank): no key of the
+    // bank is rewritten.
+    EXPECT_TRUE(env.ctx.state.StudySql.endsWith(u8(" Order by 发表号 Asc ")));
+    EXPECT_TRUE(study::ShuffledMode(env.ctx.state.StudyModeName));
     EXPECT_EQ(env.ctx.state.StudyCaption, u8("随机学习  ---  学习阶段为：[]"));
-    EXPECT_EQ(
-        env.scalar(u8("Select Count(*) From 总题库 Where 随机数 >= 0 And 随机数 < 1")).toLongLong(),
-        4);
-    EXPECT_EQ(env.scalar(u8("Select 随机数 From 总题库 Where 发表号 = 'B1'")).toDouble(), 5.0);
+    EXPECT_EQ(env.scalar(u8("Select Count(*) From 总题库 Where 随机数 = 5")).toLongLong(), 5);
 }
 
 // ---- counting and keys ---------------------------------------------------------------------

@@ -1,0 +1,74 @@
+#include "records/AnswerHistory.h"
+
+#include "db/Rows.h"
+#include "records/Access.h"
+#include "records/WrongBook.h"
+
+#include <algorithm>
+
+namespace records {
+
+namespace {
+
+void appendHistory(db::Connection& c, const AnswerEvent& e, int seconds) {
+    c.exec(QStringLiteral("INSERT INTO 答题记录 (发表号, 用户号, 答题时间, 答对, 用时秒数, 方式) "
+                          "VALUES (?, ?, ?, ?, ?, ?)"),
+           {e.questionId, e.userId, db::dateTimeText(e.at), e.right ? 1 : 0, seconds, e.mode});
+}
+
+void addToSums(db::Connection& c, const AnswerEvent& e, int seconds) {
+    const int right = e.right ? 1 : 0;
+    c.exec(QStringLiteral("INSERT INTO 答题汇总 (用户号, 发表号, 答题数, 答对数, 总秒数) "
+                          "VALUES (?, ?, 1, ?, ?) ON CONFLICT (用户号, 发表号) DO UPDATE SET "
+                          "答题数 = 答题数 + 1, 答对数 = 答对数 + excluded.答对数, "
+                          "总秒数 = 总秒数 + excluded.总秒数"),
+           {e.userId, e.questionId, right, seconds});
+    c.exec(QStringLiteral("INSERT INTO 答题日计 (用户号, 日期, 答题数, 答对数, 总秒数) "
+                          "VALUES (?, ?, 1, ?, ?) ON CONFLICT (用户号, 日期) DO UPDATE SET "
+                          "答题数 = 答题数 + 1, 答对数 = 答对数 + excluded.答对数, "
+                          "总秒数 = 总秒数 + excluded.总秒数"),
+           {e.userId, db::dateText(e.at.date()), right, seconds});
+    c.exec(
+        QStringLiteral("INSERT INTO 答题分类 (用户号, 试卷号, 性质, 类别, 答题数, 答对数, 总秒数) "
+                       "Select ?, coalesce(试卷号, ''), coalesce(性质, ''), coalesce(类别, ''), "
+                       "1, ?, ? From 总题库 Where ( 发表号 = ? ) ON CONFLICT (用户号, 试卷号, "
+                       "性质, 类别) DO UPDATE SET 答题数 = 答题数 + 1, 答对数 = 答对数 + "
+                       "excluded.答对数, 总秒数 = 总秒数 + excluded.总秒数"),
+        {e.userId, right, seconds, e.questionId});
+}
+
+void recordAll(db::Connection& c, const AnswerEvent& e) {
+    // A clock set back gives no negative time.
+    const int seconds = std::max(0, e.seconds);
+    appendHistory(c, e, seconds);
+    addToSums(c, e, seconds);
+    ApplyAnswerToBookOn(c, e.userId, e.questionId, e.at.date(),
+                        sm2::qualityOf(e.right, seconds, e.secondsAllowed));
+}
+
+}  // namespace
+
+void RecordAnswerOn(db::Connection& connection, const AnswerEvent& event) {
+    if (connection.inTransaction()) {
+        recordAll(connection, event);
+        return;
+    }
+    db::Transaction transaction(connection);
+    recordAll(connection, event);
+    transaction.commit();
+}
+
+app::Outcome RecordAnswer(app::Context& ctx, const AnswerEvent& event) {
+    return attempt("RecordAnswer", [&] { RecordAnswerOn(*ctx.openLocal(), event); });
+}
+
+app::Outcome RecordTestResult(app::Context& ctx, const TestResult& r) {
+    return attempt("RecordTestResult", [&] {
+        ctx.openLocal()->exec(
+            QStringLiteral("INSERT INTO 考试记录 (用户号, 交卷时间, 考试得分, 总分, 及格分, 题数) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {r.userId, db::dateTimeText(r.submittedAt), r.score, r.total, r.passMark, r.items});
+    });
+}
+
+}  // namespace records
