@@ -36,16 +36,16 @@ CREATE TABLE 答题汇总 (
 );
 -- The questions most often answered wrong, read in this order.
 CREATE INDEX 答题汇总_最常错 ON 答题汇总 (用户号, (答题数 - 答对数) DESC, 答题数 DESC, 发表号);
--- The sums by the question's paper, type and category at the time of the answer.
+-- The sums by the question's paper (维度 '试卷号'), type ('性质') and category ('类别') at
+-- the time of the answer: a few hundred rows per user, whatever the length of the history.
 CREATE TABLE 答题分类 (
     用户号 TEXT NOT NULL COLLATE NOCASE,
-    试卷号 TEXT NOT NULL COLLATE NOCASE,
-    性质 TEXT NOT NULL COLLATE NOCASE,
-    类别 TEXT NOT NULL COLLATE NOCASE,
+    维度 TEXT NOT NULL,
+    编号 TEXT NOT NULL COLLATE NOCASE,
     答题数 INTEGER DEFAULT 0,
     答对数 INTEGER DEFAULT 0,
     总秒数 INTEGER DEFAULT 0,
-    PRIMARY KEY (用户号, 试卷号, 性质, 类别)
+    PRIMARY KEY (用户号, 维度, 编号)
 );
 CREATE TABLE 答题日计 (
     用户号 TEXT NOT NULL COLLATE NOCASE,

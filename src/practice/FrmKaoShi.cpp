@@ -40,12 +40,14 @@ FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     edit_ = ui::makeButton(QStringLiteral("dcButEdit"), QStringLiteral("编辑此题"), this);
     connect(edit_, &QPushButton::clicked, this, &FrmKaoShi::EditQuestion);
     addBottomButton(edit_);
-    retake_ = ui::makeButton(QStringLiteral("dcBut重做错题"), QStringLiteral("只重做做错的题"), this);
+    retake_ =
+        ui::makeButton(QStringLiteral("dcBut重做错题"), QStringLiteral("只重做做错的题"), this);
     retake_->setToolTip(QStringLiteral("用本次测试中答错和未答的题目重新测试"));
     retake_->hide();
     connect(retake_, &QPushButton::clicked, this, &FrmKaoShi::RetakeWrong);
     addBottomButton(retake_);
-    print_ = ui::makeButton(QStringLiteral("dcBut打印成绩"), QStringLiteral("打印成绩 / PDF"), this);
+    print_ =
+        ui::makeButton(QStringLiteral("dcBut打印成绩"), QStringLiteral("打印成绩 / PDF"), this);
     print_->hide();
     connect(print_, &QPushButton::clicked, this, &FrmKaoShi::PrintClicked);
     addBottomButton(print_);

@@ -4,11 +4,20 @@
 #include "records/Access.h"
 #include "records/WrongBook.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace records {
 
 namespace {
+
+// The columns of 总题库 whose values 答题分类 sums by (its 维度).
+const QStringList& groupColumns() {
+    static const QStringList columns{QStringLiteral("试卷号"), QStringLiteral("性质"),
+                                     QStringLiteral("类别")};
+    return columns;
+}
 
 void appendHistory(db::Connection& c, const AnswerEvent& e, int seconds) {
     c.exec(QStringLiteral("INSERT INTO 答题记录 (发表号, 用户号, 答题时间, 答对, 用时秒数, 方式) "
@@ -28,13 +37,16 @@ void addToSums(db::Connection& c, const AnswerEvent& e, int seconds) {
                           "答题数 = 答题数 + 1, 答对数 = 答对数 + excluded.答对数, "
                           "总秒数 = 总秒数 + excluded.总秒数"),
            {e.userId, db::dateText(e.at.date()), right, seconds});
-    c.exec(
-        QStringLiteral("INSERT INTO 答题分类 (用户号, 试卷号, 性质, 类别, 答题数, 答对数, 总秒数) "
-                       "Select ?, coalesce(试卷号, ''), coalesce(性质, ''), coalesce(类别, ''), "
-                       "1, ?, ? From 总题库 Where ( 发表号 = ? ) ON CONFLICT (用户号, 试卷号, "
-                       "性质, 类别) DO UPDATE SET 答题数 = 答题数 + 1, 答对数 = 答对数 + "
-                       "excluded.答对数, 总秒数 = 总秒数 + excluded.总秒数"),
-        {e.userId, right, seconds, e.questionId});
+    for (const QString& column : groupColumns()) {
+        // The column names are this file's own; the values are bound.
+        c.exec(QStringLiteral("INSERT INTO 答题分类 (用户号, 维度, 编号, 答题数, 答对数, 总秒数) "
+                              "Select ?, '%1', coalesce(%1, ''), 1, ?, ? From 总题库 Where "
+                              "( 发表号 = ? ) ON CONFLICT (用户号, 维度, 编号) DO UPDATE SET "
+                              "答题数 = 答题数 + 1, 答对数 = 答对数 + excluded.答对数, "
+                              "总秒数 = 总秒数 + excluded.总秒数")
+                   .arg(column),
+               {e.userId, right, seconds, e.questionId});
+    }
 }
 
 void recordAll(db::Connection& c, const AnswerEvent& e) {

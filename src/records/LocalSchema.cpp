@@ -46,7 +46,7 @@ const QHash<QString, QStringList>& localSchema() {
             {QStringLiteral("答题汇总"), QStringLiteral("用户号 发表号 答题数 答对数 总秒数")},
             {QStringLiteral("答题日计"), QStringLiteral("用户号 日期 答题数 答对数 总秒数")},
             {QStringLiteral("答题分类"),
-             QStringLiteral("用户号 试卷号 性质 类别 答题数 答对数 总秒数")},
+             QStringLiteral("用户号 维度 编号 答题数 答对数 总秒数")},
             {QStringLiteral("错题本"),
              QStringLiteral("用户号 发表号 复习次数 间隔天数 易度 到期日 加入时间")},
             {QStringLiteral("考试记录"),

@@ -75,12 +75,13 @@ void RebuildAnswerSumsOn(db::Connection& c) {
         QStringLiteral("INSERT INTO 答题日计 (用户号, 日期, 答题数, 答对数, 总秒数) "
                        "Select 用户号, substr(答题时间, 1, 10), Count(*), Sum(答对), "
                        "Sum(用时秒数) From 答题记录 Group By 用户号, substr(答题时间, 1, 10)"));
-    c.exec(QStringLiteral(
-        "INSERT INTO 答题分类 (用户号, 试卷号, 性质, 类别, 答题数, 答对数, 总秒数) Select "
-        "h.用户号, coalesce(q.试卷号, ''), coalesce(q.性质, ''), coalesce(q.类别, ''), "
-        "Sum(h.答题数), "
-        "Sum(h.答对数), Sum(h.总秒数) From 答题汇总 h Inner Join 总题库 q On q.发表号 = h.发表号 "
-        "Group By 1, 2, 3, 4"));
+    for (const char* column : {"试卷号", "性质", "类别"}) {
+        c.exec(QStringLiteral("INSERT INTO 答题分类 (用户号, 维度, 编号, 答题数, 答对数, 总秒数) "
+                              "Select h.用户号, '%1', coalesce(q.%1, ''), Sum(h.答题数), "
+                              "Sum(h.答对数), Sum(h.总秒数) From 答题汇总 h Inner Join 总题库 q On "
+                              "q.发表号 = h.发表号 Group By 1, 3")
+                   .arg(QString::fromUtf8(column)));
+    }
 }
 
 void addSyntheticHistory(db::Connection& connection, const SyntheticHistoryOptions& options) {

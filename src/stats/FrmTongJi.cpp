@@ -22,6 +22,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace stats {
 
 namespace {
@@ -179,6 +181,8 @@ QChartView* FrmTongJi::groupChart(const QString& title, const QList<GroupRow>& r
     if (shown.size() > kMaxBars) {
         shown.resize(kMaxBars);
     }
+    // A horizontal bar chart draws its first category at the bottom: the most answered on top.
+    std::reverse(shown.begin(), shown.end());
     auto* set = new QBarSet(QStringLiteral("正确率 (%)"));
     QStringList names;
     for (const GroupRow& g : shown) {
@@ -188,7 +192,8 @@ QChartView* FrmTongJi::groupChart(const QString& title, const QList<GroupRow>& r
     auto* series = new QHorizontalBarSeries;
     series->append(set);
     series->setLabelsVisible(true);
-    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsFormat(QStringLiteral("@value%"));
+    series->setLabelsPrecision(3);
     chart->addSeries(series);
     auto* y = new QBarCategoryAxis;
     y->append(names);
@@ -221,7 +226,11 @@ QChartView* FrmTongJi::testChart() {
         chart->addSeries(s);
     }
     auto* x = new QValueAxis;
-    x->setRange(0, std::max<qsizetype>(2, data_.tests.size() + 1));
+    const qsizetype last = std::max<qsizetype>(2, data_.tests.size() + 1);
+    x->setRange(0, static_cast<qreal>(last));
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(static_cast<qreal>(std::max<qsizetype>(1, last / 10)));
     x->setLabelFormat(QStringLiteral("%d"));
     x->setTitleText(QStringLiteral("第几次测试"));
     auto* y = percentAxis(QStringLiteral("分"));

@@ -72,22 +72,27 @@ void loadDays(db::Connection& c, const QString& user, ProgressStats& s) {
     }
 }
 
-// The user's sums by paper, type and category, folded three ways.
+// The user's sums by paper, type and category.
 void loadGroups(app::Context& ctx, db::Connection& c, const QString& user, ProgressStats& s) {
-    const db::Rows rows =
-        c.query(QStringLiteral("Select 试卷号, 性质, 类别, 答题数, 答对数, 总秒数 "
-                               "From 答题分类 Where ( 用户号 = ? )"),
-                {user});
+    const db::Rows rows = c.query(QStringLiteral("Select 维度, 编号, 答题数, 答对数, 总秒数 From "
+                                                 "答题分类 Where ( 用户号 = ? )"),
+                                  {user});
     QMap<QString, Tally> papers, types, categories;
     for (int r = 0; r < rows.size(); ++r) {
         const Tally t = tallyOf(rows, r);
-        const int type = question::TypeCode(rows.text(r, QStringLiteral("性质")));
-        add(papers[rows.text(r, QStringLiteral("试卷号"))], t);
-        add(types[QString::number(type).rightJustified(2, u'0')], t);
-        add(categories[rows.text(r, QStringLiteral("类别"))], t);
-        const int group = testGroupOf(type);
-        if (group >= 0) {
-            add(s.byTestGroup[static_cast<size_t>(group)], t);
+        const QString dimension = rows.text(r, QStringLiteral("维度"));
+        const QString code = rows.text(r, QStringLiteral("编号"));
+        if (dimension == QStringLiteral("试卷号")) {
+            add(papers[code], t);
+        } else if (dimension == QStringLiteral("类别")) {
+            add(categories[code], t);
+        } else if (dimension == QStringLiteral("性质")) {
+            const int type = question::TypeCode(code);
+            add(types[QString::number(type).rightJustified(2, u'0')], t);
+            const int group = testGroupOf(type);
+            if (group >= 0) {
+                add(s.byTestGroup[static_cast<size_t>(group)], t);
+            }
         }
     }
     QHash<QString, QString> paperNames;

@@ -21,7 +21,9 @@
 #include "ExamSet.h"
 #include "Sharing.h"
 #include "Transfer.h"
+#include "Progress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,7 +54,7 @@ public:
 struct Options {
     int questions = 100000;
     int repeat = 5;
-    QString only;  // run just this benchmark
+    QString only;  // run just these benchmarks (names separated by commas)
 };
 
 // Best of `repeat` runs, in milliseconds; `prepare` runs untimed before each run.
@@ -106,9 +108,13 @@ public:
             {"smart-docx-5000", &Bench::smartDocx5000},
             {"generate-category", &Bench::generateCategory},
             {"paper-share-1000", &Bench::paperShare},
+            {"random-study-vs-old", &Bench::randomStudyVsOld},
+            {"practice-build-vs-old", &Bench::practiceVsOld},
+            {"statistics-open-1M", &Bench::statisticsOpen},
         };
         for (const auto& [name, bench] : all) {
-            if (options_.only.isEmpty() || options_.only == QLatin1String(name)) {
+            if (options_.only.isEmpty() ||
+                options_.only.split(u',').contains(QLatin1String(name))) {
                 (this->*bench)();
             }
         }
@@ -121,6 +127,27 @@ private:
     }
     int repeat() const { return options_.repeat; }
     void editorOpen() { benchEditorOpen(ctx_, *raw_, repeat()); }
+    TransferTimer timer() {
+        return [this](const std::function<void()>& prepare, const std::function<void()>& run) {
+            return timeBest(repeat(), prepare, run);
+        };
+    }
+    // Here the comparison is today's way: the ratio is how many times faster ours is.
+    static void reportSpeedup(const char* name, const TransferTimes& t) {
+        std::printf("%-22s %10.2f %10.2f %6.2fx faster than today's way\n", name, t.ours, t.bare,
+                    t.ours > 0 ? t.bare / t.ours : 0.0);
+        std::fflush(stdout);
+    }
+    void randomStudyVsOld() {
+        reportSpeedup("random-study-vs-old", benchRandomStudyAgainstRefresh(ctx_, timer()));
+    }
+    void practiceVsOld() {
+        reportSpeedup("practice-build-vs-old", benchPracticeAgainstRefresh(ctx_, timer()));
+    }
+    void statisticsOpen() {
+        const TransferTimes t = benchStatisticsOpen(ctx_, *raw_, timer(), 1000000);
+        report("statistics-open-1M", t.ours, t.bare);
+    }
 
     void startupState() {
         const double ours = timeBest(
@@ -534,7 +561,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    // The statistics benchmark builds a window; no screen is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
     Options options;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
