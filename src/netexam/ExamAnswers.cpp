@@ -52,6 +52,7 @@ ExamAnswers::Sent ExamAnswers::resend() {
                 continue;
             case AnswerVerdict::Submitted:
             case AnswerVerdict::TimeUp:
+            case AnswerVerdict::Closed:
                 // The server takes no answer of this exam any more.
                 for (const JournalEntry& e : QList<JournalEntry>(journal_.pending())) {
                     journal_.settle(e.seq);

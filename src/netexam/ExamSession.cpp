@@ -21,6 +21,7 @@ constexpr qint64 kNotHis = 0;
 constexpr qint64 kNoToken = -1;
 constexpr qint64 kSubmitted = -2;
 constexpr qint64 kTimeUp = -3;
+constexpr qint64 kClosed = -4;
 
 std::optional<qint64> number(Context& ctx, const char* operation, const QString& function,
                              const db::Params& params) {
@@ -48,6 +49,8 @@ AnswerVerdict verdictOf(qint64 code) {
             return AnswerVerdict::Submitted;
         case kTimeUp:
             return AnswerVerdict::TimeUp;
+        case kClosed:
+            return AnswerVerdict::Closed;
         default:
             return AnswerVerdict::NoSession;
     }

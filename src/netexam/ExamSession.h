@@ -33,6 +33,7 @@ enum class AnswerVerdict {
     NoSession,    // the token was refused even after a new login
     Submitted,    // the exam was submitted already
     TimeUp,       // the minutes allowed are used up
+    Closed,       // the category's scheduled window has closed: the exam ended
     Unreachable,  // the server could not be asked: the answer did not arrive
 };
 // Sends the answer of the item `key` (主键 of 考题库). Sending the same answer twice is

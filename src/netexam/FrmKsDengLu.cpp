@@ -245,7 +245,11 @@ void FrmKsDengLu::FetchClicked() {
         return;
     }
     if (login.kind != remote::LoginResult::Kind::Accepted) {
-        ctx_.dialogs.message(QStringLiteral("密码输入错误，请重新输入！"));
+        // 结果 3: outside the category's scheduled window; the password was not looked at.
+        const bool closed =
+            !login.row.isEmpty() && login.row.integer(0, QStringLiteral("结果")) == 3;
+        ctx_.dialogs.message(closed ? QStringLiteral("该考类现在不在开放考试的时间内，不能登录！")
+                                    : QStringLiteral("密码输入错误，请重新输入！"));
         return;
     }
     // The examinee's own row, now that the server knows him.

@@ -219,6 +219,11 @@ void FrmKsKaoShi::Answer() {
         timeUp();
         return;
     }
+    if (sent.stop == AnswerVerdict::Closed) {
+        timer_->stop();
+        ctx_.dialogs.message(QStringLiteral("本考类的结考时间已到，考试已经结束，不能再回答！"));
+        return;
+    }
     if (sent.stop == AnswerVerdict::Submitted) {
         ctx_.dialogs.message(QStringLiteral("本次考试已经提交，不能再回答！"));
         return;

@@ -96,6 +96,14 @@ TEST_F(ExamWindows, TheExamineeLogsInStepByStep) {
     clickOn(button(login, "Command提取"));
     EXPECT_EQ(env.dialogs.last(), u8("密码输入错误，请重新输入！"));
     EXPECT_FALSE(button(login, "Command登录")->isEnabled());
+    // Before the category's scheduled opening the login says so, whatever the password.
+    sql(u8("UPDATE 考类表 SET 开考时间 = localtimestamp + interval '1 day' WHERE 考类 = $1"),
+        {category()});
+    box(login, "Text密码")->setText(password());
+    clickOn(button(login, "Command提取"));
+    EXPECT_EQ(env.dialogs.last(), u8("该考类现在不在开放考试的时间内，不能登录！"));
+    EXPECT_FALSE(button(login, "Command登录")->isEnabled());
+    sql(u8("UPDATE 考类表 SET 开考时间 = NULL WHERE 考类 = $1"), {category()});
 
     // Blanks, full-width blanks and quotes are cleaned away.
     box(login, "Text密码")->setText(u8("2 46'8　10"));
