@@ -2,6 +2,7 @@
 
 #include "question/QuestionType.h"
 #include "transfer/OfficeDocument.h"
+#include "transfer/QuizFormats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,21 @@ SmartFile readOffice(const QString& path, const QString& extension) {
                            : smart::ReadSmartRows(document.rows));
 }
 
+SmartFile readMoodle(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refused(QStringLiteral("指定的文件无法打开，请检查文件的读取权限！"),
+                       QStringLiteral("文件无法读取！"));
+    }
+    SmartResult result;
+    if (!quiz::ReadMoodleXml(file.readAll(), result)) {
+        return refused(QStringLiteral("该文件不是有效的 Moodle XML 试题文件（XML 格式错误，"
+                                      "或含有文档类型声明、实体），无法读取试卷！"),
+                       QStringLiteral("格式错误！"));
+    }
+    return understood(std::move(result));
+}
+
 QString padded(const QString& option) {
     if (option.isEmpty()) {
         return option;
@@ -72,12 +88,13 @@ QString typeName(int type) {
 const QStringList& SmartExtensions() {
     static const QStringList extensions = {QStringLiteral("TXT"),  QStringLiteral("MD"),
                                            QStringLiteral("CSV"),  QStringLiteral("TSV"),
-                                           QStringLiteral("DOCX"), QStringLiteral("XLSX")};
+                                           QStringLiteral("DOCX"), QStringLiteral("XLSX"),
+                                           QStringLiteral("XML"),  QStringLiteral("GIFT")};
     return extensions;
 }
 
 QString SmartFileFilter() {
-    return QStringLiteral("试题文件 (*.txt *.md *.csv *.tsv *.docx *.xlsx)");
+    return QStringLiteral("试题文件 (*.txt *.md *.csv *.tsv *.docx *.xlsx *.xml *.gift)");
 }
 
 SmartFile ReadSmartFile(const QString& path) {
@@ -89,9 +106,11 @@ SmartFile ReadSmartFile(const QString& path) {
             QStringLiteral("文件格式错误！"));
     }
     if (!SmartExtensions().contains(extension)) {
-        return refused(QStringLiteral("智能导入可读取 .txt、.md、.csv、.tsv、.docx 和 .xlsx 文件，"
-                                      "请重新指定文件。"),
-                       QStringLiteral("文件格式错误！"));
+        return refused(
+            QStringLiteral(
+                "智能导入可读取 .txt、.md、.csv、.tsv、.docx、.xlsx、.xml 和 .gift 文件，"
+                "请重新指定文件。"),
+            QStringLiteral("文件格式错误！"));
     }
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -106,6 +125,9 @@ SmartFile ReadSmartFile(const QString& path) {
     }
     if (extension == QStringLiteral("DOCX") || extension == QStringLiteral("XLSX")) {
         return readOffice(path, extension);
+    }
+    if (extension == QStringLiteral("XML")) {
+        return readMoodle(path);
     }
     const QuestionFileText file = ReadQuestionFile(path);
     switch (file.status) {
@@ -126,7 +148,8 @@ SmartFile ReadSmartFile(const QString& path) {
             return refused(QStringLiteral("该文件不是文本文件，无法读取试卷！"),
                            QStringLiteral("格式错误！"));
     }
-    return understood(readText(file.text, extension));
+    return understood(extension == QStringLiteral("GIFT") ? quiz::ReadGift(file.text)
+                                                          : readText(file.text, extension));
 }
 
 StagedQuestion StageSmartQuestion(const SmartQuestion& q, const ImportOptions& options) {

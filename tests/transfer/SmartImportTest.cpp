@@ -160,7 +160,7 @@ TEST_F(SmartImportTest, RefusesBadFilesWithAMessage) {
     const std::pair<QString, const char*> cases[] = {
         {env.path(u8("旧.doc")), "不能直接读取旧版 .doc/.xls 文件"},
         {env.path(u8("旧.xls")), "不能直接读取旧版 .doc/.xls 文件"},
-        {env.path(u8("图.png")), "智能导入可读取 .txt、.md、.csv、.tsv、.docx 和 .xlsx 文件"},
+        {env.path(u8("图.png")), "智能导入可读取 .txt、.md、.csv、.tsv、.docx、.xlsx、.xml 和 .gift 文件"},
         {env.path(u8("没有.txt")), "指定的文件不存在"},
         {plain.fileName(), "不是有效的 Word/Excel 文档"},
         {bomb, "文档解压后的内容过大（超过 64 MB）"},

@@ -156,7 +156,8 @@ int importQuestions(const QStringList& arguments) {
         err(QStringLiteral(
             "usage: lanvik-admin import DIR --paper ID FILE [--user ID] [--keep-numbers] "
             "[--no-blank-line] [--no-explanations] [--prefer-four] [--smart [--report FILE]]\n"
-            "  --smart reads .txt .md .csv .tsv .docx .xlsx files of any usual shape"));
+            "  --smart reads .txt .md .csv .tsv .docx .xlsx .xml (Moodle) .gift files of any usual "
+            "shape"));
         return 2;
     }
     PrintingDialogs dialogs;
