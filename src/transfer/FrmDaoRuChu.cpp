@@ -204,8 +204,7 @@ void FrmDaoRuChu::fitFileToMode() {
     const QString extension = FileExtension(text::trimSpaces(file_->text()));
     if (import && extension != QStringLiteral("TXT")) {
         file_->setText(defaultImportFile());
-    } else if (!import && extension != QStringLiteral("TXT") &&
-               extension != QStringLiteral("RTF")) {
+    } else if (ExportKind kind{}; !import && !ExportKindOf(extension, kind)) {
         file_->setText(defaultExportFile());
     }
 }
@@ -315,7 +314,8 @@ void FrmDaoRuChu::browse() {
                                              QStringLiteral("所有（*.txt）文本文件 (*.txt)"))
                : ctx_.dialogs.chooseSaveFile(
                      QStringLiteral("存储文件 --- 保存为Rtf或Txt文件"),
-                     QStringLiteral("所有（.rtf及.txt）文本文件 (*.rtf *.txt)"));
+                     QStringLiteral("所有（.rtf及.txt）文本文件 (*.rtf *.txt);;"
+                                    "Moodle XML 试题文件 (*.xml);;GIFT 试题文件 (*.gift)"));
     if (!chosen.isEmpty()) {
         file_->setText(QDir::toNativeSeparators(chosen));
         fitFileToMode();

@@ -12,6 +12,7 @@
 #include "question/RichTextModel.h"
 #include "question/RtfReader.h"
 #include "transfer/QuestionReader.h"
+#include "transfer/QuizFormats.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -74,6 +75,20 @@ QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& optio
     if (options.explanations && hasText(richtext::toPlainText(q.explanation))) {
         out += QStringLiteral("解答： ") + plainOf(q.explanation) + kCrLf;
     }
+    return out;
+}
+
+// A question in plain texts for the quiz formats; without answers or explanations when the
+// options leave them out.
+quiz::QuizQuestion quizQuestion(const ExportQuestion& q, const ExportOptions& options) {
+    quiz::QuizQuestion out;
+    out.type = q.type;
+    out.question = plainOf(q.question);
+    for (int k = 0; k < 5; ++k) {
+        out.options[k] = plainOf(q.options[k]);
+    }
+    out.answer = options.answers ? CleanExportText(q.answer) : QString();
+    out.explanation = options.explanations ? plainOf(q.explanation) : QString();
     return out;
 }
 
@@ -212,8 +227,12 @@ QStringList stageQuestions(db::Connection& connection, const QString& paperId, b
 }
 
 QByteArray encodeContent(const Context& ctx, const QString& content, const QString& path) {
-    if (FileExtension(path) == QStringLiteral("RTF")) {
+    const QString extension = FileExtension(path);
+    if (extension == QStringLiteral("RTF")) {
         return richtext::rtfAscii(content).toLatin1();
+    }
+    if (extension == QStringLiteral("XML") || extension == QStringLiteral("GIFT")) {
+        return content.toUtf8();  // both formats are UTF-8 by definition
     }
     if (ctx.settings.exportEncoding.compare(QStringLiteral("GB18030"), Qt::CaseInsensitive) == 0) {
         QStringEncoder gb("GB18030");
@@ -321,10 +340,55 @@ QString typeTag(int type) {
     return group.isEmpty() ? QString() : QStringLiteral(" [") + group + u']';
 }
 
+namespace {
+
+QString exportContent(const Context& ctx, ExportKind kind, const QString& header,
+                      const QString& body, const richtext::RtfTables& tables) {
+    switch (kind) {
+        case ExportKind::Txt:
+            return header + body;
+        case ExportKind::Rtf:
+            return rtfStart(ctx, tables) + richtext::rtfLiteral(header) + body + u'}';
+        case ExportKind::MoodleXml:
+            return quiz::MoodleXmlStart() + body + quiz::MoodleXmlEnd();
+        case ExportKind::Gift:
+            // The header as one comment line: a GIFT question ends at a blank line.
+            return QStringLiteral("// ") + QString(header).replace(kCrLf, QStringLiteral(" ")) +
+                   QStringLiteral("\n\n") + body;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool ExportKindOf(const QString& extension, ExportKind& kind) {
+    static const QList<std::pair<QString, ExportKind>> kinds = {
+        {QStringLiteral("TXT"), ExportKind::Txt},
+        {QStringLiteral("RTF"), ExportKind::Rtf},
+        {QStringLiteral("XML"), ExportKind::MoodleXml},
+        {QStringLiteral("GIFT"), ExportKind::Gift}};
+    for (const auto& [name, value] : kinds) {
+        if (name == extension) {
+            kind = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString FormatExportQuestion(int index, ExportKind kind, const ExportQuestion& question,
                              const ExportOptions& options, richtext::RtfTables& tables) {
-    return kind == ExportKind::Txt ? formatTxt(index, question, options)
-                                   : formatRtf(index, question, options, tables);
+    switch (kind) {
+        case ExportKind::Txt:
+            return formatTxt(index, question, options);
+        case ExportKind::Rtf:
+            return formatRtf(index, question, options, tables);
+        case ExportKind::MoodleXml:
+            return quiz::MoodleXmlQuestion(index, quizQuestion(question, options));
+        case ExportKind::Gift:
+            return quiz::GiftQuestion(index, quizQuestion(question, options));
+    }
+    return {};
 }
 
 bool WriteExportFile(Context& ctx, const QString& content, const QString& path) {
@@ -354,12 +418,12 @@ ExportReport ExportPaper(Context& ctx, const QString& paperId, const ExportReque
     }
     const QString path = text::trimSpaces(request.path);
     const QString extension = FileExtension(path);
-    if (extension != QStringLiteral("TXT") && extension != QStringLiteral("RTF")) {
+    ExportKind kind = ExportKind::Txt;
+    if (!ExportKindOf(extension, kind)) {
         ctx.dialogs.message(QStringLiteral("请重新指定 .rtf 或 .txt 格式文件。"),
                             QStringLiteral("文件格式错误！"));
         return report;
     }
-    const ExportKind kind = extension == QStringLiteral("TXT") ? ExportKind::Txt : ExportKind::Rtf;
     const auto [first, others] = groupCounts(request);
     if (!ctx.dialogs.askYesNo(QStringLiteral("按你的设置，将导出 %1 道单选题；%2 道其它题。\n\n"
                                              "有 %3 道试题可供选择。请确认：是否继续导出？ ")
@@ -401,10 +465,7 @@ ExportReport ExportPaper(Context& ctx, const QString& paperId, const ExportReque
         return report;
     }
     ctx.dialogs.busy(false);
-    const QString content =
-        kind == ExportKind::Txt
-            ? header + body
-            : rtfStart(ctx, tables) + richtext::rtfLiteral(header) + body + u'}';
+    const QString content = exportContent(ctx, kind, header, body, tables);
     report.count = count;
     report.written = WriteExportFile(ctx, content, path);
     if (report.written) {

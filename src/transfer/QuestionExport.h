@@ -4,10 +4,14 @@
 #include "db/Connection.h"
 #include "question/RtfWriter.h"
 
-// Writing the questions of a paper to a TXT or RTF question file that can be imported again.
+// Writing the questions of a paper to a TXT or RTF question file that can be imported again,
+// or to a Moodle XML or GIFT quiz for course sites.
 namespace transfer {
 
-enum class ExportKind { Txt, Rtf };
+enum class ExportKind { Txt, Rtf, MoodleXml, Gift };
+
+// The kind a file's extension (upper case) asks for; false for any other extension.
+bool ExportKindOf(const QString& extension, ExportKind& kind);
 
 // The four check boxes of the export window.
 struct ExportOptions {

@@ -55,6 +55,37 @@ TEST_F(AdminTransferTest, ExportThenImportOnTheCommandLine) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+TEST_F(AdminTransferTest, ExportsQuizFormatsThatTheSmartImportReadsBack) {
+    env.ctx.closeConnections();
+    const QString dir = env.dir.path();
+    struct Case {
+        const char* format;
+        const char* extension;
+    };
+    const Case cases[] = {{"xml", ".xml"}, {"gift", ".gift"}};
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString file = env.path(u8("quiz"));
+        AdminRun run = admin({u8("export"), dir, u8("--paper"), samplePaperId(), file,
+                              u8("--format"), u8(c.format), u8("--count"), u8("10")});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        const QString written = file + u8(c.extension);
+        ASSERT_TRUE(QFileInfo::exists(written));
+        run = admin({u8("import"), dir, u8("--paper"), ownPaper(), written, u8("--smart")});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(u8("已成功导入 10 道试题！"))) << run.out.toStdString();
+        expected += 10;
+        EXPECT_EQ(questions(ownPaper()), expected);
+    }
+    AdminRun run = admin({u8("export"), dir, u8("--paper"), samplePaperId(),
+                          env.path(u8("quiz.txt")), u8("--format"), u8("gift")});
+    EXPECT_EQ(run.exitCode, 2);
+    run = admin({u8("export"), dir, u8("--paper"), samplePaperId(), env.path(u8("quiz")),
+                 u8("--format"), u8("pdf")});
+    EXPECT_EQ(run.exitCode, 2);
+}
+
 TEST_F(AdminTransferTest, SmartImportWritesWhatItUnderstoodAndReportsTheRest) {
     env.ctx.closeConnections();
     const QString dir = env.dir.path();

@@ -178,6 +178,11 @@ int exportQuestions(const QStringList& arguments) {
     QStringList args = arguments;
     transfer::ExportRequest request;
     const bool rtf = takeFlag(args, QStringLiteral("--rtf"));
+    const auto format = takeOption(args, QStringLiteral("--format"));
+    static const QStringList formats = {QStringLiteral("txt"), QStringLiteral("rtf"),
+                                        QStringLiteral("xml"), QStringLiteral("gift")};
+    const QString chosen = format ? *format : (rtf ? QStringLiteral("rtf") : QStringLiteral("txt"));
+    const bool formatOk = formats.contains(chosen) && !(rtf && format && chosen != u"rtf");
     request.options.randomOrder = takeFlag(args, QStringLiteral("--random"));
     request.options.numbers = !takeFlag(args, QStringLiteral("--no-numbers"));
     request.options.explanations = !takeFlag(args, QStringLiteral("--no-explanations"));
@@ -192,20 +197,23 @@ int exportQuestions(const QStringList& arguments) {
     request.countText = count && *count != QStringLiteral("all") ? *count : QStringLiteral("全 部");
     request.shareText = share ? *share : QStringLiteral("50");
     const auto common = takeCommon(args);
-    if (!common || !args.isEmpty() || !countOk || !shareOk) {
+    if (!common || !args.isEmpty() || !countOk || !shareOk || !formatOk) {
         err(QStringLiteral(
-            "usage: lanvik-admin export DIR --paper ID FILE [--rtf] [--random] [--count N|all] "
+            "usage: lanvik-admin export DIR --paper ID FILE [--rtf | --format txt|rtf|xml|gift] "
+            "[--random] [--count N|all] "
             "[--share P] [--no-numbers] [--no-explanations] [--no-answers] [--no-overwrite] "
-            "[--user ID]\n  FILE gets .txt (or .rtf with --rtf) when it has no extension; "
+            "[--user ID]\n  FILE gets the format's extension (.txt by default) when it has none; "
+            "xml is "
+            "Moodle XML; "
             "--count defaults to all, --share (0..100) to 50"));
         return 2;
     }
     request.path = common->file;
     const QString extension = transfer::FileExtension(QFileInfo(request.path).fileName());
     if (extension.isEmpty()) {
-        request.path += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
-    } else if ((extension == QStringLiteral("RTF")) != rtf) {
-        err(QStringLiteral("export: the file's extension and --rtf disagree"));
+        request.path += u'.' + chosen;
+    } else if (extension != chosen.toUpper()) {
+        err(QStringLiteral("export: the file's extension and the format disagree"));
         return 2;
     }
     PrintingDialogs dialogs;
