@@ -214,6 +214,25 @@ PictureUpload CheckPictureUpload(const QString& path) {
     return upload;
 }
 
+QString AcceptedPictureType(const QString& name, qint64 size, QString& message) {
+    QString type = name.section(u'.', -1).toLower();
+    if (type == QStringLiteral("jpeg")) {
+        type = QStringLiteral("jpg");
+    }
+    if (size < kMinPictureBytes || size > kMaxUploadBytes) {
+        message =
+            QStringLiteral("图片文件不要大于500K，宽高比最好4:3附近，宽度像素最好在1600点以下。");
+        return {};
+    }
+    if (!QStringList{QStringLiteral("jpg"), QStringLiteral("gif"), QStringLiteral("png"),
+                     QStringLiteral("swf")}
+             .contains(type)) {
+        message = QStringLiteral("文件类型有误，系统仅可上传 .jpg .gif .png .swf 型图型文件！");
+        return {};
+    }
+    return type;
+}
+
 QString StoreUploadedPicture(Context& ctx, Record& row, const PictureUpload& upload, int which) {
     if (!upload.accepted ||
         !StorePictureFile(ctx, row.value(QStringLiteral("发表号")), upload.path, which)) {

@@ -67,6 +67,10 @@ struct PictureUpload {
 // At most kMaxUploadBytes, and one of .jpg .gif .png .swf.
 PictureUpload CheckPictureUpload(const QString& path);
 
+// The same rules for picture bytes taken from a document (its name gives the type, "jpeg"
+// counts as jpg): the stored type, or "" with the reason in `message` when refused.
+QString AcceptedPictureType(const QString& name, qint64 size, QString& message);
+
 // Stores an accepted upload into picture `which` of the saved question `row` and names its
 // type in the row's type column; the caller saves the row. The message when the database
 // refused the bytes (the row is left unchanged), empty when stored.

@@ -283,6 +283,10 @@ void saveQuestion(Context& ctx, db::Connection& connection, const QString& inser
                                    question::DefaultTypeSeconds(q.type),
                                    typePoints(ctx, q.type),
                                    static_cast<qlonglong>(q.pageReference)});
+    if (!q.picture.isEmpty()) {
+        connection.exec(QStringLiteral("Update 总题库 Set 位图 = ?, 图片 = ? Where( 发表号 = ? )"),
+                        {q.picture, q.pictureType, key});
+    }
 }
 
 // Parses and stages the blocks on a worker thread while the import writes those that are

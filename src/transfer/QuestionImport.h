@@ -30,6 +30,8 @@ struct StagedQuestion {
     QString searchText;  // TextNeiRong: everything without blanks and line breaks
     QString answer;
     long pageReference = 0;
+    QByteArray picture;  // stored as the first picture when not empty
+    QString pictureType;
 };
 
 // Steps 2..5 of the import of one parsed question: number, leading line, explanation, the

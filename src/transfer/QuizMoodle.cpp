@@ -2,6 +2,7 @@
 #include "transfer/QuizFormats.h"
 
 #include "question/QuestionType.h"
+#include "records/PictureStore.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -27,6 +28,9 @@ struct Item {
     QString grader;
     QString single = QStringLiteral("true");
     QList<Answer> answers;
+    int files = 0;        // <file> elements of the question text
+    QString pictureName;  // the first one's name
+    QString picture;      // and its base64 text
 };
 
 QString letter(int index) {
@@ -88,6 +92,29 @@ void takeShortAnswer(const Item& item, SmartQuestion& q) {
     }
 }
 
+// The first picture of the question text becomes the question's picture when the picture
+// store would take it.
+void takePicture(const Item& item, SmartQuestion& q) {
+    if (item.files == 0) {
+        return;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(item.picture.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    QString message = QStringLiteral("图片数据有误");
+    const QString type =
+        decoded ? editing::AcceptedPictureType(item.pictureName, decoded.decoded.size(), message)
+                : QString();
+    if (type.isEmpty()) {
+        q.warnings << QStringLiteral("图片未导入：") + message;
+        return;
+    }
+    q.picture = decoded.decoded;
+    q.pictureType = type;
+    if (item.files > 1) {
+        q.warnings << QStringLiteral("只导入了第一张图片");
+    }
+}
+
 // False for a type this program has no counterpart of.
 bool finish(const Item& item, int lastLine, SmartQuestion& q) {
     q.firstLine = item.line;
@@ -112,6 +139,7 @@ bool finish(const Item& item, int lastLine, SmartQuestion& q) {
         q.warnings << QStringLiteral("没有找到答案");
         q.confidence = 0.5;
     }
+    takePicture(item, q);
     smart::SettleQuestion(q);
     return true;
 }
@@ -121,6 +149,11 @@ QString* target(const QStringList& path, Item& item) {
     const qsizetype n = path.size();
     if (n >= 1 && path.at(n - 1) == QStringLiteral("single")) {
         return &item.single;
+    }
+    if (n >= 4 && path.at(n - 1) == QStringLiteral("file")) {
+        const bool first = item.files == 1 && path.at(n - 2) == QStringLiteral("questiontext") &&
+                           path.at(n - 3) == QStringLiteral("question");
+        return first ? &item.picture : nullptr;
     }
     if (n < 3 || path.at(n - 1) != QStringLiteral("text")) {
         return nullptr;
@@ -148,6 +181,11 @@ void startElement(const Xml& xml, QStringList& path, Item& item) {
         item = Item();
         item.type = xml.attributes().value(QStringLiteral("type")).toString();
         item.line = static_cast<int>(xml.lineNumber());
+    } else if (xml.name() == QStringLiteral("file") && path.size() == 4 &&
+               path.at(2) == QStringLiteral("questiontext")) {
+        if (++item.files == 1) {
+            item.pictureName = xml.attributes().value(QStringLiteral("name")).toString();
+        }
     } else if (xml.name() == QStringLiteral("single")) {
         item.single.clear();
     } else if (xml.name() == QStringLiteral("answer") && path.size() >= 2 &&

@@ -174,7 +174,10 @@ StagedQuestion StageSmartQuestion(const SmartQuestion& q, const ImportOptions& o
     }
     ImportOptions staging = options;
     staging.keepNumbers = true;  // the reader took the number off already
-    return StageQuestion(parsed, staging);
+    StagedQuestion staged = StageQuestion(parsed, staging);
+    staged.picture = settled.picture;
+    staged.pictureType = settled.pictureType;
+    return staged;
 }
 
 ImportReport ImportSmartQuestions(app::Context& ctx, const QList<SmartQuestion>& questions,

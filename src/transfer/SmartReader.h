@@ -2,6 +2,7 @@
 
 #include "transfer/SmartText.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,8 @@ struct SmartQuestion {
     QString explanation;
     QStringList warnings;
     double confidence = 1.0;  // 0..1: how sure the reader is of type and answer
+    QByteArray picture;       // the question's first picture, as found in the document
+    QString pictureType;      // its stored type ("png", "jpg" …); "" without a picture
 };
 
 // A line that became no part of any question, with the reason.

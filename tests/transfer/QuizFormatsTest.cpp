@@ -128,6 +128,59 @@ TEST(QuizFormatsTest, ReadsMoodleXmlQuestionsOfEachType) {
     EXPECT_EQ(result.skipped.at(0).text, QStringLiteral("matching"));
 }
 
+QByteArray withPicture(const QByteArray& files) {
+    return "<quiz><question type=\"essay\"><questiontext format=\"html\">"
+           "<text><![CDATA[看图 <img src=\"@@PLUGINFILE@@/a.png\">]]></text>" +
+           files + "</questiontext></question></quiz>";
+}
+
+QByteArray file(const char* name, const QByteArray& bytes) {
+    return QByteArray("<file name=\"") + name + "\" encoding=\"base64\">" + bytes.toBase64() +
+           "</file>";
+}
+
+TEST(QuizFormatsTest, MoodleXmlPictureBecomesTheQuestionsPicture) {
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(40, 'x');
+    struct PictureCase {
+        const char* name;
+        QByteArray files;
+        QByteArray picture;
+        const char* type;
+        const char* warning;
+    };
+    const QList<PictureCase> cases = {
+        {"first of two", file("a.png", png) + file("b.jpg", "second picture"), png, "png",
+         "只导入了第一张图片"},
+        {"jpeg", file("photo.JPEG", png), png, "jpg", ""},
+        {"too large",
+         file("big.png", QByteArray(600000, 'x')),
+         {},
+         "",
+         "图片未导入：图片文件不要大于500K"},
+        {"not a picture type", file("a.bmp", png), {}, "", "图片未导入：文件类型有误"},
+        {"broken base64",
+         "<file name=\"a.png\" encoding=\"base64\">!!**</file>",
+         {},
+         "",
+         "图片未导入：图片数据有误"},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        smart::SmartResult result;
+        ASSERT_TRUE(quiz::ReadMoodleXml(withPicture(c.files), result));
+        ASSERT_EQ(result.questions.size(), 1);
+        const smart::SmartQuestion& q = result.questions.at(0);
+        EXPECT_EQ(q.stem, QStringLiteral("看图"));
+        EXPECT_EQ(q.picture, c.picture);
+        EXPECT_EQ(q.pictureType, QString::fromUtf8(c.type));
+        const QString warnings = q.warnings.join(u'|');
+        EXPECT_TRUE(QString::fromUtf8(c.warning).isEmpty()
+                        ? warnings.isEmpty()
+                        : warnings.startsWith(QString::fromUtf8(c.warning)))
+            << warnings.toStdString();
+    }
+}
+
 TEST(QuizFormatsTest, RefusesMoodleXmlWithEntitiesOrBrokenXml) {
     const QList<QByteArray> bad = {
         "<?xml version=\"1.0\"?><!DOCTYPE quiz [<!ENTITY a \"aaaa\">]><quiz>&a;</quiz>",

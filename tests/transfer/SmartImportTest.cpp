@@ -160,7 +160,8 @@ TEST_F(SmartImportTest, RefusesBadFilesWithAMessage) {
     const std::pair<QString, const char*> cases[] = {
         {env.path(u8("旧.doc")), "不能直接读取旧版 .doc/.xls 文件"},
         {env.path(u8("旧.xls")), "不能直接读取旧版 .doc/.xls 文件"},
-        {env.path(u8("图.png")), "智能导入可读取 .txt、.md、.csv、.tsv、.docx、.xlsx、.xml 和 .gift 文件"},
+        {env.path(u8("图.png")),
+         "智能导入可读取 .txt、.md、.csv、.tsv、.docx、.xlsx、.xml 和 .gift 文件"},
         {env.path(u8("没有.txt")), "指定的文件不存在"},
         {plain.fileName(), "不是有效的 Word/Excel 文档"},
         {bomb, "文档解压后的内容过大（超过 64 MB）"},
@@ -217,6 +218,28 @@ TEST_F(SmartImportTest, WritesWhatWasUnderstoodIntoThePaper) {
               ImportOutcome::Refused);
     EXPECT_EQ(allQuestions(), before);
     EXPECT_TRUE(env.dialogs.shown.last().text.startsWith(u8("这是他人的试卷")));
+}
+
+TEST_F(SmartImportTest, StoresAQuestionsPictureWithIt) {
+    app::LoadCurrentPaper(env.ctx, ownPaper());
+    smart::SmartQuestion pictured;
+    pictured.type = 15;
+    pictured.stem = u8("看图作答");
+    pictured.picture = QByteArray("\x89PNG picture bytes");
+    pictured.pictureType = u8("png");
+    smart::SmartQuestion plain = pictured;
+    plain.stem = u8("无图");
+    plain.picture.clear();
+    plain.pictureType.clear();
+    const ImportReport report = ImportSmartQuestions(env.ctx, {pictured, plain}, ImportOptions());
+    EXPECT_EQ(report.count, 2);
+    const db::Rows rows = env.db()->query(
+        u8("Select 图片, 位图 From 总题库 Where 试卷号 = ? Order By 排序"), {ownPaper()});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.value(0, 0).toString(), u8("png"));
+    EXPECT_EQ(rows.value(0, 1).toByteArray(), pictured.picture);
+    EXPECT_EQ(rows.value(1, 0).toString(), QString());
+    EXPECT_TRUE(rows.value(1, 1).toByteArray().isEmpty());
 }
 
 TEST_F(SmartImportTest, ReportsEveryQuestionAndEveryLineNotRead) {
