@@ -124,8 +124,9 @@ private:
 
 class DocxWriter {
 public:
-    DocxWriter(const QByteArray& numbering, OfficeStatus& status)
-        : numbering_(numbering, status), status_(status) {}
+    DocxWriter(const QByteArray& numbering, OfficeStatus& status,
+               QList<std::pair<int, QString>>* pictures)
+        : numbering_(numbering, status), status_(status), pictures_(pictures) {}
 
     QString read(const QByteArray& bytes) {
         Xml xml(bytes);
@@ -172,9 +173,33 @@ private:
             cells_.clear();
         } else if (name == QLatin1String("tc")) {
             cell_.clear();
-        } else if (name == QLatin1String("drawing") || name == QLatin1String("pict") ||
-                   name == QLatin1String("instrText") || name == QLatin1String("delText")) {
+        } else if (name == QLatin1String("drawing") || name == QLatin1String("pict")) {
+            picture(xml);
+        } else if (name == QLatin1String("instrText") || name == QLatin1String("delText")) {
             xml.skipCurrentElement();
+        }
+    }
+
+    // Reads past a drawing, noting the picture it shows (a:blip r:embed, v:imagedata r:id).
+    void picture(Xml& xml) {
+        QString id;
+        int depth = 1;
+        while (depth > 0 && next(xml, status_)) {
+            if (xml.isStartElement()) {
+                ++depth;
+                const QString embed = xml.attributes().value(QStringLiteral("r:embed")).toString();
+                const QString other = xml.attributes().value(QStringLiteral("r:id")).toString();
+                if (id.isEmpty() && (xml.name() == QLatin1String("blip") ||
+                                     xml.name() == QLatin1String("imagedata"))) {
+                    id = embed.isEmpty() ? other : embed;
+                }
+            } else if (xml.isEndElement()) {
+                --depth;
+            }
+        }
+        if (pictures_ != nullptr && !id.isEmpty()) {
+            const auto line = out_.count(u'\n') + para_.count(u'\n') + 1;
+            pictures_->append({static_cast<int>(line), id});
         }
     }
 
@@ -224,6 +249,7 @@ private:
 
     Numbering numbering_;
     OfficeStatus& status_;
+    QList<std::pair<int, QString>>* pictures_;
     QString out_;
     QString para_;
     QString cell_;
@@ -239,9 +265,23 @@ private:
 
 }  // namespace
 
-QString DocxText(const QByteArray& document, const QByteArray& numbering, OfficeStatus& status) {
-    DocxWriter writer(numbering, status);
+QString DocxText(const QByteArray& document, const QByteArray& numbering, OfficeStatus& status,
+                 QList<std::pair<int, QString>>* pictures) {
+    DocxWriter writer(numbering, status, pictures);
     return writer.read(document);
+}
+
+QHash<QString, QString> DocxRelations(const QByteArray& rels, OfficeStatus& status) {
+    QHash<QString, QString> targets;
+    Xml xml(rels);
+    while (next(xml, status)) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+            const auto attributes = xml.attributes();
+            targets.insert(attributes.value(QStringLiteral("Id")).toString(),
+                           attributes.value(QStringLiteral("Target")).toString());
+        }
+    }
+    return targets;
 }
 
 }  // namespace transfer::office

@@ -76,6 +76,34 @@ QString firstSheet(QuaZip& zip) {
     return sheets.value(0, usual);
 }
 
+// The pictures drawn in the document, each part read once; together they stay within one
+// part's limit, and a picture beyond it is listed without bytes.
+void readPictures(QuaZip& zip, const QList<std::pair<int, QString>>& drawn, OfficeText& out) {
+    OfficeStatus relStatus = OfficeStatus::Ok;
+    const auto rels =
+        readPart(zip, QStringLiteral("word/_rels/document.xml.rels"), relStatus, true);
+    const QHash<QString, QString> targets =
+        rels ? DocxRelations(*rels, relStatus) : QHash<QString, QString>();
+    QHash<QString, QByteArray> read;
+    qint64 total = 0;
+    for (const auto& [line, id] : drawn) {
+        const QString target = targets.value(id);
+        if (target.isEmpty() || target.contains(QStringLiteral(".."))) {
+            continue;
+        }
+        const QString name =
+            target.startsWith(u'/') ? target.mid(1) : QStringLiteral("word/") + target;
+        if (!read.contains(name)) {
+            OfficeStatus partStatus = OfficeStatus::Ok;
+            const auto bytes = readPart(zip, name, partStatus, true);
+            const qint64 size = bytes ? bytes->size() : 0;
+            read.insert(name, bytes && total + size <= kMaxPartBytes ? *bytes : QByteArray());
+            total += read.value(name).size();
+        }
+        out.pictures.append({line, name, read.value(name)});
+    }
+}
+
 }  // namespace
 
 OfficeText ReadDocx(QIODevice* device) {
@@ -92,7 +120,11 @@ OfficeText ReadDocx(QIODevice* device) {
     if (out.status != OfficeStatus::Ok) {
         return out;
     }
-    out.text = DocxText(*document, numbering.value_or(QByteArray()), out.status);
+    QList<std::pair<int, QString>> drawn;
+    out.text = DocxText(*document, numbering.value_or(QByteArray()), out.status, &drawn);
+    if (out.status == OfficeStatus::Ok && !drawn.isEmpty()) {
+        readPictures(zip, drawn, out);
+    }
     return out;
 }
 

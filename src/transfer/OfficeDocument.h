@@ -24,6 +24,14 @@ struct OfficeText {
     // as tab-separated lines, bold and underlined words wrapped in "**", underlined blanks
     // as "____", list numbers ("1.", "A.") written out as Word shows them.
     QString text;
+    // .docx: the pictures drawn in the text, in order, with the line each is drawn on; a
+    // picture that was not read (beyond the size limits) has no bytes.
+    struct Picture {
+        int line = 0;
+        QString name;  // word/media/image1.png
+        QByteArray bytes;
+    };
+    QList<Picture> pictures;
     // .xlsx: the rows of the first sheet.
     QList<smart::TableRow> rows;
 };

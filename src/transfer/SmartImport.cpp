@@ -1,6 +1,7 @@
 #include "transfer/SmartImport.h"
 
 #include "question/QuestionType.h"
+#include "records/PictureStore.h"
 #include "transfer/OfficeDocument.h"
 #include "transfer/QuizFormats.h"
 
@@ -42,6 +43,27 @@ SmartResult readText(const QString& text, const QString& extension) {
     return smart::ReadSmartText(text);
 }
 
+// The first picture drawn on a question's lines becomes its picture.
+void attachPicture(const QList<office::OfficeText::Picture>& pictures, SmartQuestion& q) {
+    for (const auto& picture : pictures) {
+        if (picture.line < q.firstLine || picture.line > q.lastLine) {
+            continue;
+        }
+        QString message = QStringLiteral("图片太大，未读取");
+        const QString type =
+            picture.bytes.isEmpty()
+                ? QString()
+                : editing::AcceptedPictureType(picture.name, picture.bytes.size(), message);
+        if (type.isEmpty()) {
+            q.warnings << QStringLiteral("图片未导入：") + message;
+        } else {
+            q.picture = picture.bytes;
+            q.pictureType = type;
+        }
+        return;
+    }
+}
+
 SmartFile readOffice(const QString& path, const QString& extension) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -53,8 +75,12 @@ SmartFile readOffice(const QString& path, const QString& extension) {
     if (document.status != office::OfficeStatus::Ok) {
         return refused(office::OfficeStatusMessage(document.status), QStringLiteral("格式错误！"));
     }
-    return understood(word ? readText(document.text, extension)
-                           : smart::ReadSmartRows(document.rows));
+    if (!word) {
+        return understood(smart::ReadSmartRows(document.rows));
+    }
+    SmartResult result = readText(document.text, extension);
+    AttachPictures(document.pictures, result);
+    return understood(std::move(result));
 }
 
 SmartFile readMoodle(const QString& path) {
@@ -84,6 +110,16 @@ QString typeName(int type) {
 }
 
 }  // namespace
+
+void AttachPictures(const QList<office::OfficeText::Picture>& pictures,
+                    smart::SmartResult& result) {
+    if (pictures.isEmpty()) {
+        return;
+    }
+    for (SmartQuestion& q : result.questions) {
+        attachPicture(pictures, q);
+    }
+}
 
 const QStringList& SmartExtensions() {
     static const QStringList extensions = {QStringLiteral("TXT"),  QStringLiteral("MD"),

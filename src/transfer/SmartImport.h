@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "transfer/OfficeDocument.h"
 #include "transfer/QuestionImport.h"
 #include "transfer/SmartReader.h"
 
@@ -22,6 +23,10 @@ struct SmartFile {
     QString title;
     smart::SmartResult result;
 };
+
+// Gives each question the first picture drawn on its lines (under the picture store's
+// rules; a refused one leaves a warning).
+void AttachPictures(const QList<office::OfficeText::Picture>& pictures, smart::SmartResult& result);
 
 // Reads and understands the file at `path`; nothing is written.
 SmartFile ReadSmartFile(const QString& path);

@@ -220,6 +220,63 @@ TEST_F(SmartImportTest, WritesWhatWasUnderstoodIntoThePaper) {
     EXPECT_TRUE(env.dialogs.shown.last().text.startsWith(u8("这是他人的试卷")));
 }
 
+// A run that draws the picture of relation `id`, as Word writes it.
+QString drawing(const QString& id) {
+    return QStringLiteral(
+               "<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData>"
+               "<pic:pic><pic:blipFill><a:blip r:embed=\"%1\"/></pic:blipFill>"
+               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
+               "</w:p>")
+        .arg(id);
+}
+
+TEST_F(SmartImportTest, WordPicturesBecomeTheirQuestionsPictures) {
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, 'p');
+    const QString body = paragraph(u8("1. 看图，这是什么？")) + drawing(u8("rId1")) +
+                         drawing(u8("rId2")) + paragraph(u8("A. 电阻")) + paragraph(u8("B. 电容")) +
+                         paragraph(u8("答案：A")) + paragraph(u8("2. 大图题（ B ）")) +
+                         drawing(u8("rId3")) + paragraph(u8("A. 甲")) + paragraph(u8("B. 乙")) +
+                         paragraph(u8("3. 无图题（ A ）")) + paragraph(u8("A. 甲")) +
+                         paragraph(u8("B. 乙")) + paragraph(u8("4. 外部图（ A ）")) +
+                         drawing(u8("rId4")) + paragraph(u8("A. 甲")) + paragraph(u8("B. 乙"));
+    const QByteArray document =
+        (QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+             "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+             "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+             "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>") +
+         body + QStringLiteral("</w:body></w:document>"))
+            .toUtf8();
+    const QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+        "package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"image\" Target=\"media/image1.png\"/>"
+        "<Relationship Id=\"rId2\" Type=\"image\" Target=\"media/image2.gif\"/>"
+        "<Relationship Id=\"rId3\" Type=\"image\" Target=\"media/big.jpeg\"/>"
+        "<Relationship Id=\"rId4\" Type=\"image\" Target=\"../../outside.png\"/>"
+        "</Relationships>";
+    const QString path = env.path(u8("图片.docx"));
+    writeZip(path, {{u8("word/document.xml"), document},
+                    {u8("word/_rels/document.xml.rels"), rels},
+                    {u8("word/media/image1.png"), png},
+                    {u8("word/media/image2.gif"), "GIF89a second"},
+                    {u8("word/media/big.jpeg"), QByteArray(600000, 'j')}});
+    const SmartFile file = ReadSmartFile(path);
+    ASSERT_TRUE(file.ok) << file.message.toStdString();
+    ASSERT_EQ(file.result.questions.size(), 4) << describeAll(file.result);
+    const auto& q = file.result.questions;
+    EXPECT_EQ(q[0].stem, u8("看图，这是什么？"));
+    EXPECT_EQ(q[0].picture, png);
+    EXPECT_EQ(q[0].pictureType, u8("png"));
+    EXPECT_TRUE(q[1].picture.isEmpty());
+    EXPECT_TRUE(q[1].warnings.join(u'|').contains(u8("图片未导入：图片文件不要大于500K")));
+    EXPECT_TRUE(q[2].picture.isEmpty());
+    EXPECT_TRUE(q[2].warnings.isEmpty());
+    EXPECT_TRUE(q[3].picture.isEmpty());
+}
+
 TEST_F(SmartImportTest, StoresAQuestionsPictureWithIt) {
     app::LoadCurrentPaper(env.ctx, ownPaper());
     smart::SmartQuestion pictured;
