@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the study view on a picture question, the practice test
-# windows, the editors, the import/export window, the remote account, version and paper
-# sharing windows, the examinee login, the exam window and the exam administration windows,
-# made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# windows, the editors, the import/export window and the smart import's preview, the remote
+# account, version and paper sharing windows, the examinee login, the exam window and the
+# exam administration windows, made under a virtual X display with the CJK font. Usage: scripts/screenshots.sh [build-dir] [out-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"

@@ -1,4 +1,6 @@
 #include "transfer/FrmDaoRuChu.h"
+#include "transfer/FrmShiBie.h"
+#include "transfer/SmartReader.h"
 
 #include "TransferFixture.h"
 
@@ -8,7 +10,8 @@ namespace {
 
 class TransferScreenshots : public TransferFixture {};
 
-// Pictures of the import and export window, made when LANVIK_SCREENSHOT_DIR is set.
+// Pictures of the import and export window and of the smart import's preview over a file
+// that mixes shapes, made when LANVIK_SCREENSHOT_DIR is set.
 TEST_F(TransferScreenshots, Screenshots) {
     const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
     if (dir.isEmpty()) {
@@ -22,6 +25,17 @@ TEST_F(TransferScreenshots, Screenshots) {
         QApplication::processEvents();
         EXPECT_TRUE(window.grab().save(dir + u8("/") + u8(name) + u8(".png")));
     }
+    const transfer::smart::SmartResult result = transfer::smart::ReadSmartText(
+        u8("电工复习题\n一、单选题\n1. 下列属于导体的是（ B ）\nA. 橡胶 B. 铜 C. 玻璃 D. 陶瓷\n"
+           "2、下列属于绝缘体的是\nA、铜\nB、铝\nC、橡胶\n我的答案:A正确答案:C\n"
+           "解析：橡胶不导电\n二、判断题\n3. 电流的单位是安培。（√）\n"
+           "4. 这一行看不懂\n5）多选：下列是金属的有\nA.铜 B.铁 C.木头 D.铝 E.石头 F.锌\n"
+           "答案：ABDF\n三、简答题\n6. 简述欧姆定律。\n答：电流与电压成正比。\n"));
+    transfer::FrmShiBie preview(env.ctx, u8("复习题.txt"), result, {});
+    preview.resize(1100, 620);
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(preview.grab().save(dir + u8("/smart-preview.png")));
 }
 
 }  // namespace
