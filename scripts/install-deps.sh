@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3
   libquazip1-qt6-dev
+  libopencc-dev
   libpq-dev postgresql postgresql-contrib pgbouncer
   googletest libgtest-dev libgmock-dev
   clang-format

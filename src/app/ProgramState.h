@@ -34,6 +34,8 @@ struct CurrentUserRecord {
     float ScoreOption = 0;
     // The pass mark of a practice test on the hundred-point scale (用户表.及格分).
     double PassMark = 60;
+    // Typed answers are checked the Chinese-aware way (用户表.中文判题); exactly when false.
+    bool ChineseAnswerCheck = false;
 };
 
 // The server's row of the logged-in user. Password is the one typed at the login, kept in

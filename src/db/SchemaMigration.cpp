@@ -80,6 +80,10 @@ ALTER TABLE 用户表 ADD COLUMN 及格分 REAL DEFAULT 60;
 -- Practice tests draw each type group from the key column of this index alone.
 CREATE INDEX 总题库_性质 ON 总题库 (性质);
 )sql"),
+        // 2 -> 3: whether typed answers are checked the Chinese-aware way (0 exactly).
+        QStringLiteral(R"sql(
+ALTER TABLE 用户表 ADD COLUMN 中文判题 INTEGER DEFAULT 0;
+)sql"),
     };
     return all;
 }

@@ -47,6 +47,9 @@ public Q_SLOTS:
 
 protected:
     const ExamItem& itemAt(int number) const override { return session_->item(number); }
+    question::AnswerComparison answerComparison() const override {
+        return session_->answerComparison();
+    }
     void showPicture(const ExamItem& item) override;
     void showExtras(const ExamItem& item) override;
 

@@ -12,6 +12,7 @@
 #include "ui/NamedWidgets.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -136,6 +137,12 @@ QWidget* FrmSetKS::buildPoints() {
     passMark_->setToolTip(QStringLiteral("百分制成绩达到此分数即为合格"));
     grid->addWidget(new QLabel(QStringLiteral("及格分（百分制）："), box), 6, 0);
     grid->addWidget(passMark_, 6, 1);
+    chineseCheck_ = new QCheckBox(QStringLiteral("填空题答案不分简繁体、全半角和中英文标点"), box);
+    chineseCheck_->setObjectName(QStringLiteral("ChkZhongWen"));
+    chineseCheck_->setToolTip(
+        QStringLiteral("选中后，输入的答案与标准答案只在简体/繁体字、全角/半角字符或中文/英文"
+                       "标点上不同时，也判为正确"));
+    grid->addWidget(chineseCheck_, 7, 0, 1, 3);
     return box;
 }
 
@@ -274,6 +281,7 @@ void FrmSetKS::showSettings(const TestSettings& s) {
     }
     points_[5]->setText(PartialText(s.partial));
     passMark_->setValue(s.passMark);
+    chineseCheck_->setChecked(s.chineseAnswerCheck);
     sources_[static_cast<size_t>(s.source) - 1]->setChecked(true);
     stage_->setText(s.stage);
     category_->setText(s.category);
@@ -304,6 +312,7 @@ TestSettings FrmSetKS::fieldSettings() const {
     }
     s.partial = qMin(static_cast<float>(text::leadingReal(points_[5]->text())), s.points[1]);
     s.passMark = passMark_->value();
+    s.chineseAnswerCheck = chineseCheck_->isChecked();
     s.source = sources_[0]->isChecked()   ? PointsSource::Boxes
                : sources_[1]->isChecked() ? PointsSource::Standard
                                           : PointsSource::Questions;

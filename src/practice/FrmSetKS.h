@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QCheckBox;
 class QSpinBox;
 class QListWidget;
 class QPushButton;
@@ -88,6 +89,7 @@ private:
     std::array<QComboBox*, 5> countDrops_{};
     std::array<QLineEdit*, 6> points_{};
     QSpinBox* passMark_ = nullptr;
+    QCheckBox* chineseCheck_ = nullptr;
     std::array<QComboBox*, 6> pointDrops_{};
     std::array<QRadioButton*, 3> sources_{};
     QLineEdit* stage_ = nullptr;

@@ -47,8 +47,9 @@ QString PracticeSession::ItemSql() {
 
 AnswerScore PracticeSession::answer(int number, const QString& given) {
     ExamItem& it = items_[number - 1];
-    const AnswerScore score = question::ScoreAnswer(it.type, given, it.answer, it.points,
-                                                    ctx_.state.CurrentUser.ScoreOption);
+    const AnswerScore score =
+        question::ScoreAnswer(it.type, given, it.answer, it.points,
+                              ctx_.state.CurrentUser.ScoreOption, answerComparison());
     const QString now = db::dateTimeText(ctx_.clock.now());
     {
         const db::ConnectionPtr c = ctx_.openLocal();
@@ -75,6 +76,11 @@ AnswerScore PracticeSession::answer(int number, const QString& given) {
     it.attempts += 1;
     it.right += score.right ? 1 : 0;
     return score;
+}
+
+question::AnswerComparison PracticeSession::answerComparison() const {
+    return ctx_.state.CurrentUser.ChineseAnswerCheck ? question::AnswerComparison::Chinese
+                                                     : question::AnswerComparison::Exact;
 }
 
 void PracticeSession::shown(int number) {

@@ -41,6 +41,9 @@ public:
     // Saves `given` as the item's answer, removes its mark, scores it with the user's partial
     // points and counts the attempt in 总题库; throws db::Error (nothing changed then).
     AnswerScore answer(int number, const QString& given);
+    // How typed answers are checked: the Chinese-aware way when the user's test settings ask
+    // for it, exactly otherwise.
+    question::AnswerComparison answerComparison() const;
     // The item is on the screen from now: the time an answer takes counts from here.
     void shown(int number);
     // Keeps the result of the submitted test (score, total, pass mark) for the statistics;

@@ -58,6 +58,7 @@ TestSettings readRow(const db::Rows& r) {
     s.stage = r.text(0, QStringLiteral("阶段"));
     s.category = r.text(0, QStringLiteral("类别"));
     s.passMark = CheckedPassMark(r.real(0, QStringLiteral("及格分"), kDefaultPassMark));
+    s.chineseAnswerCheck = r.integer(0, QStringLiteral("中文判题"), 0) != 0;
     return s;
 }
 
@@ -158,13 +159,14 @@ bool SaveTestSettings(Context& ctx, const TestSettings& s) {
             params << ShortestDecimal(p);
         }
         params << static_cast<int>(s.source) << ShortestDecimal(s.partial)
-               << CheckedPassMark(s.passMark) << ctx.state.CurrentUser.UserId;
+               << CheckedPassMark(s.passMark) << (s.chineseAnswerCheck ? 1 : 0)
+               << ctx.state.CurrentUser.UserId;
         written = ctx.openLocal()->exec(
             QStringLiteral("Update 用户表 Set 难度 = ?, 阶段 = ?, 类别 = ?, 考题数 = ?, "
                            "考试分钟 = ?, 试卷号 = ?, 判断题数 = 0, 判断得分 = 1, 单选题数 = ?, "
                            "多选题数 = ?, 填空题数 = ?, 解答题数 = ?, 单选得分 = ?, 多选得分 = ?, "
-                           "填空得分 = ?, 解答得分 = ?, 得分来源 = ?, 得分选项 = ?, 及格分 = ? "
-                           "Where ( 用户号 = ? )"),
+                           "填空得分 = ?, 解答得分 = ?, 得分来源 = ?, 得分选项 = ?, 及格分 = ?, "
+                           "中文判题 = ? Where ( 用户号 = ? )"),
             params);
     } catch (const std::exception& error) {
         app::log::caught(app::log::practice(), "SaveTestSettings", error);

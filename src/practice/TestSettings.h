@@ -23,6 +23,9 @@ struct TestSettings {
     QString difficulty, stage, category;
     // The pass mark on the hundred-point scale, 1..100; 60 when unset or out of range.
     int passMark = 60;
+    // Typed answers also match across simplified/traditional characters, full-/half-width
+    // forms and Chinese/ASCII punctuation; off by default (exact comparison).
+    bool chineseAnswerCheck = false;
 };
 
 // A stored pass mark, 60 when it is not one of 1..100.

@@ -1,6 +1,7 @@
 #include "question/Answer.h"
 
 #include "app/Text.h"
+#include "question/ChineseFolding.h"
 
 namespace question {
 
@@ -116,14 +117,39 @@ bool AnswersAtOnce(int type, int marks) {
     return IsKnownType(type) && ToggleRule(type, marks) == OptionAction::Check;
 }
 
+QString ChineseAnswerKey(const QString& answer) {
+    return NormaliseAnswer(DefaultChineseFolding().fold(answer), kStudyTyped);
+}
+
+bool TypedAnswerMatches(const QString& typed, const QString& stored, AnswerComparison how) {
+    if (typed == text::trimSpaces(stored)) {
+        return true;
+    }
+    if (how == AnswerComparison::Exact) {
+        return false;
+    }
+    const QString key = ChineseAnswerKey(typed);
+    return !key.isEmpty() && key == ChineseAnswerKey(stored);
+}
+
 bool IsAnswerRight(int type, const QString& chosenLetters, const QString& typedAnswer,
-                   const QString& storedAnswer) {
-    const QString stored = text::trimSpaces(storedAnswer);
-    return (IsTyped(type) ? typedAnswer : chosenLetters) == stored;
+                   const QString& storedAnswer, AnswerComparison how) {
+    if (IsTyped(type)) {
+        return TypedAnswerMatches(typedAnswer, storedAnswer, how);
+    }
+    return chosenLetters == text::trimSpaces(storedAnswer);
 }
 
 bool IsRightAnswer(const QString& saved, const QString& correct) {
     return text::isSet(saved) && saved == correct;
+}
+
+bool IsRightAnswer(int type, const QString& saved, const QString& correct, AnswerComparison how) {
+    if (IsRightAnswer(saved, correct)) {
+        return true;
+    }
+    return text::isSet(saved) && IsTyped(type) && how == AnswerComparison::Chinese &&
+           TypedAnswerMatches(saved, correct, how);
 }
 
 std::array<OptionMark, kMaxOptions> WrongAnswerMarks(const OptionMarks& selected,
@@ -149,8 +175,12 @@ QString WrongMark() {
 }
 
 AnswerScore ScoreAnswer(int type, const QString& given, const QString& correct, float itemPoints,
-                        float perOption) {
+                        float perOption, AnswerComparison how) {
     if (given == correct) {
+        return {itemPoints, true};
+    }
+    if (IsTyped(type) && how == AnswerComparison::Chinese && text::isSet(given) &&
+        TypedAnswerMatches(given, correct, how)) {
         return {itemPoints, true};
     }
     if (IsMultiple(type)) {

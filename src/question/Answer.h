@@ -72,13 +72,31 @@ bool AnswersAtOnce(int type, int marks);
 
 // ---- Checking -----------------------------------------------------------------------------
 
+// How a typed answer is compared with the stored one. Exact is the default. Chinese also
+// accepts a typed answer that differs only in traditional/simplified characters, full- or
+// half-width forms, Chinese or ASCII punctuation and separators (ChineseAnswerKey). Chosen
+// letters are always compared exactly.
+enum class AnswerComparison { Exact, Chinese };
+
+// The form a typed answer takes under the Chinese comparison: widths and punctuation folded,
+// traditional characters made simplified (when OpenCC's data is there), then the typed
+// answer's separators dropped and full-width digits and letters made ASCII, as kStudyTyped.
+// "甲、乙。" and "甲，乙." both read "甲乙."; "後來" reads "后来".
+QString ChineseAnswerKey(const QString& answer);
+
+// Whether a typed answer (already normalised) is the stored one under `how`. Exact: equal to
+// the stored answer with the spaces around it trimmed.
+bool TypedAnswerMatches(const QString& typed, const QString& stored, AnswerComparison how);
+
 // Exact, case-sensitive comparison with the stored answer (spaces around it trimmed): typed
-// types compare the normalised typed text, every other type the chosen letters.
+// types compare the normalised typed text (under `how`), every other type the chosen letters.
 bool IsAnswerRight(int type, const QString& chosenLetters, const QString& typedAnswer,
-                   const QString& storedAnswer);
+                   const QString& storedAnswer, AnswerComparison how = AnswerComparison::Exact);
 
 // A saved answer counts as right in the review only when it is set and exactly the stored one.
 bool IsRightAnswer(const QString& saved, const QString& correct);
+// The same for an item of the type: a typed one is compared under `how`.
+bool IsRightAnswer(int type, const QString& saved, const QString& correct, AnswerComparison how);
 
 // Marks shown after a wrong answer: every correct option gets "√", every selected wrong one
 // "Χ"; the others stay hidden.
@@ -98,8 +116,9 @@ struct AnswerScore {
 
 // A right answer (exactly the stored one) earns the item's points; a wrong multiple-choice
 // answer may earn partial points per correct option; anything else earns 0.
+// A typed answer is compared under `how`.
 AnswerScore ScoreAnswer(int type, const QString& given, const QString& correct, float itemPoints,
-                        float perOption);
+                        float perOption, AnswerComparison how = AnswerComparison::Exact);
 
 // Partial points of a multiple-choice answer: every chosen letter must be a correct one;
 // each earns `perOption`, never more than `full` (2.0 when not positive). Rounded to three

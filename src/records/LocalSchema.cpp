@@ -33,7 +33,7 @@ const QHash<QString, QStringList>& localSchema() {
                  "用户号 密码 信誉度 位关联 位置 阶段 类别 性质 难度 排序 考题数 考试分钟 "
                  "已用分钟 背景色 试卷号 总题号 考题号 得分选项 判断题数 单选题数 "
                  "多选题数 填空题数 解答题数 判断得分 单选得分 多选得分 填空得分 "
-                 "解答得分 得分来源 知识选项 附加选项 及格分")},
+                 "解答得分 得分来源 知识选项 附加选项 及格分 中文判题")},
             {QStringLiteral("考题库"),
              QStringLiteral("主键 考类 顺序号 考试人 发表号 性质 正确答案 考试回答 答题秒数 得分数 "
                             "考试得分 考试时间 标记人 附加")},
@@ -45,8 +45,7 @@ const QHash<QString, QStringList>& localSchema() {
              QStringLiteral("主键 发表号 用户号 答题时间 答对 用时秒数 方式")},
             {QStringLiteral("答题汇总"), QStringLiteral("用户号 发表号 答题数 答对数 总秒数")},
             {QStringLiteral("答题日计"), QStringLiteral("用户号 日期 答题数 答对数 总秒数")},
-            {QStringLiteral("答题分类"),
-             QStringLiteral("用户号 维度 编号 答题数 答对数 总秒数")},
+            {QStringLiteral("答题分类"), QStringLiteral("用户号 维度 编号 答题数 答对数 总秒数")},
             {QStringLiteral("错题本"),
              QStringLiteral("用户号 发表号 复习次数 间隔天数 易度 到期日 加入时间")},
             {QStringLiteral("考试记录"),

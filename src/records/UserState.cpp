@@ -44,6 +44,7 @@ void copyUserRow(Context& ctx, const db::Rows& r) {
     if (u.PassMark <= 0 || u.PassMark > 100) {
         u.PassMark = 60;
     }
+    u.ChineseAnswerCheck = r.integer(0, QStringLiteral("中文判题"), 0) != 0;
     // High credibility is only granted while the user is logged in to the server.
     if (u.Credibility >= 7 && !ctx.state.RemoteLoggedIn) {
         u.Credibility = 6;

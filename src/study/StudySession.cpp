@@ -102,7 +102,10 @@ Verdict StudySession::judge(const question::OptionMarks& marks, const QString& t
     Verdict v;
     v.chosen = question::ChosenLetters(marks);
     v.typed = question::NormaliseAnswer(typed, question::kStudyTyped);
-    v.right = question::IsAnswerRight(question_.type, v.chosen, v.typed, question_.answer);
+    v.right = question::IsAnswerRight(question_.type, v.chosen, v.typed, question_.answer,
+                                      ctx_.state.CurrentUser.ChineseAnswerCheck
+                                          ? question::AnswerComparison::Chinese
+                                          : question::AnswerComparison::Exact);
     v.counted =
         records::UpdateAnswerStats(ctx_, ctx_.state.DatabasePath, ctx_.state.DatabasePassword,
                                    QStringLiteral("总题库"), question_.id, v.right)

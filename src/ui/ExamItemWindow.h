@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Context.h"
+#include "question/Answer.h"
 #include "question/ExamItem.h"
 #include "ui/ItemNavigation.h"
 
@@ -63,6 +64,10 @@ protected:
     virtual void showPicture(const practice::ExamItem& item) = 0;
     // What a window shows of an item beyond the shared controls.
     virtual void showExtras(const practice::ExamItem& item) { Q_UNUSED(item); }
+    // How the review tells a typed answer right; exactly unless a window says otherwise.
+    virtual question::AnswerComparison answerComparison() const {
+        return question::AnswerComparison::Exact;
+    }
 
     // Starts over with `count` items: buttons enabled and painted, the first item shown.
     void openItems(int count);

@@ -8,6 +8,7 @@
 #include "KaoShiFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,18 @@ TEST_F(FrmSetKSTest, SavingTypedValuesKeepsThemInRange) {
     EXPECT_EQ(env.dialogs.last(), u8("存储用户的基本信息时，出现异常！"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->settingsMode());
+}
+
+TEST_F(FrmSetKSTest, TheChineseAnswerCheckBoxIsOffAndSavedWhenTicked) {
+    auto w = openSettings("设置参数");
+    auto* box = child<QCheckBox>(*w, "ChkZhongWen");
+    EXPECT_FALSE(box->isChecked()) << "off by default";
+    clickOn(box);
+    clickOn(child<QPushButton>(*w, "dcBut保存"));
+    EXPECT_EQ(userColumn("中文判题").toInt(), 1);
+    EXPECT_TRUE(env.ctx.state.CurrentUser.ChineseAnswerCheck) << "the user was read again";
+    w = openSettings("设置参数");
+    EXPECT_TRUE(child<QCheckBox>(*w, "ChkZhongWen")->isChecked());
 }
 
 TEST_F(FrmSetKSTest, NewTestFromTheMainWindowAndBackToIt) {

@@ -204,3 +204,42 @@ TEST_F(TestSettingsTest, ThePassMarkIsSavedAndAStrayValueReadsAs60) {
 }
 
 }  // namespace
+
+#include "practice/PracticeSession.h"
+
+namespace {
+
+// The option is off for a new user, saved with the settings, and decides how a practice
+// test scores a typed answer written in other characters than the stored one.
+TEST_F(TestSettingsTest, TheChineseAnswerCheckIsSavedAndScoresTypedAnswers) {
+    practice::TestSettings s = practice::LoadTestSettings(env.ctx);
+    EXPECT_FALSE(s.chineseAnswerCheck) << "a new user checks exactly";
+    EXPECT_FALSE(env.ctx.state.CurrentUser.ChineseAnswerCheck);
+
+    ASSERT_TRUE(build({0, 0, 1, 0}));  // one fill-in item
+    const auto scoreOf = [this](const QString& given) {
+        app::LoadUser(env.ctx, user());
+        practice::PracticeSession session(env.ctx);
+        EXPECT_EQ(session.count(), 1);
+        env.exec(u8("Update 总题库 Set 答案 = ? Where 发表号 = ?"),
+                 {u8("後來（一）"), session.item(1).questionId});
+        practice::PracticeSession reread(env.ctx);
+        return reread.answer(1, given).points;
+    };
+    EXPECT_FLOAT_EQ(scoreOf(u8("后来(一)")), 0.0f) << "off: the exact comparison";
+
+    s.chineseAnswerCheck = true;
+    ASSERT_TRUE(practice::SaveTestSettings(env.ctx, s));
+    EXPECT_TRUE(practice::LoadTestSettings(env.ctx).chineseAnswerCheck);
+    EXPECT_EQ(env.scalar(u8("Select 中文判题 From 用户表 Where 用户号 = ?"), {user()}).toInt(), 1);
+    const float points = scoreOf(u8("后来(一)"));
+    EXPECT_GT(points, 0.0f) << "on: simplified and ASCII brackets match";
+    EXPECT_TRUE(env.ctx.state.CurrentUser.ChineseAnswerCheck);
+    EXPECT_FLOAT_EQ(scoreOf(u8("以后")), 0.0f) << "on: a different answer stays wrong";
+
+    s.chineseAnswerCheck = false;
+    ASSERT_TRUE(practice::SaveTestSettings(env.ctx, s));
+    EXPECT_FLOAT_EQ(scoreOf(u8("后来(一)")), 0.0f) << "off again";
+}
+
+}  // namespace

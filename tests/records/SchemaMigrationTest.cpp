@@ -26,8 +26,9 @@ QStringList dump(db::Connection& c, const QString& table) {
     for (int r = 0; r < rows.size(); ++r) {
         QStringList values;
         for (int col = 0; col < rows.columns().size(); ++col) {
-            if (rows.columns().at(col) == QStringLiteral("及格分")) {
-                continue;  // the column the migration adds
+            const QString& column = rows.columns().at(col);
+            if (column == QStringLiteral("及格分") || column == QStringLiteral("中文判题")) {
+                continue;  // the columns the migration adds
             }
             values << rows.value(r, col).toString();
         }
@@ -77,6 +78,9 @@ TEST_F(Migration, OldDatabaseGetsTheNewTablesOnOpenAndKeepsEveryRow) {
     EXPECT_EQ(
         c->scalar(QStringLiteral("Select 及格分 From 用户表 Where 用户号 = '张三'")).toDouble(),
         60.0);
+    EXPECT_EQ(
+        c->scalar(QStringLiteral("Select 中文判题 From 用户表 Where 用户号 = '张三'")).toInt(), 0)
+        << "typed answers stay checked exactly";
     EXPECT_EQ(db::local::migrateSchema(*c), 0) << "a current file needs no step";
 }
 

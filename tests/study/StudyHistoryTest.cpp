@@ -43,6 +43,24 @@ TEST_F(StudyHistory, RandomStudyShufflesTheSameQuestionsWithoutWritingTheBank) {
     EXPECT_EQ(a, b) << "the same questions";
 }
 
+// A typed answer in other characters than the stored one is right only with the user's
+// Chinese-aware check, and is recorded as judged.
+TEST_F(StudyHistory, TypedAnswersAreJudgedByTheUsersAnswerCheck) {
+    ASSERT_TRUE(study::prepareStudy(env.ctx, study::StudyMode::Sequential).ready);
+    for (const bool chinese : {false, true}) {
+        env.ctx.state.CurrentUser.ChineseAnswerCheck = chinese;
+        const QString id = study::StudySession(env.ctx).question().id;
+        env.exec(u8("Update 总题库 Set 性质 = 14, 答案 = ? Where 发表号 = ?"),
+                 {u8("電腦，網絡"), id});
+        study::StudySession session(env.ctx);
+        ASSERT_EQ(session.question().id, id);
+        const study::Verdict v = session.judge(question::OptionMarks{}, u8("电脑、网络"));
+        EXPECT_EQ(v.right, chinese) << chinese;
+        EXPECT_EQ(env.scalar(u8("Select 答对 From 答题记录 Order By 主键 Desc Limit 1")).toInt(),
+                  chinese ? 1 : 0);
+    }
+}
+
 TEST_F(StudyHistory, AnAnswerIsRecordedWithModeAndTimeAndAWrongOneEntersTheBook) {
     ASSERT_TRUE(study::prepareStudy(env.ctx, study::StudyMode::Difficult).ready);
     study::StudySession session(env.ctx);
