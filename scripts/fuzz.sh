@@ -11,17 +11,18 @@ mkdir -p "$out/corpus" "$out/smart-corpus"
 
 # Qt is built with -fPIC and -reduce-relocations, so its users are too.
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-  -I"$root/src" $(pkg-config --cflags Qt6Core))
+  -I"$root/src" $(pkg-config --cflags Qt6Core opencc))
 common=("$root/src/question/QuestionType.cpp" "$root/src/question/Answer.cpp"
+  "$root/src/question/ChineseFolding.cpp" "$root/src/app/Log.cpp" "$root/src/db/Log.cpp"
   "$root/src/app/Text.cpp")
 clang++ "${flags[@]}" "$root/tools/fuzz/QuestionReaderFuzz.cpp" \
-  "$root/src/transfer/QuestionReader.cpp" "${common[@]}" $(pkg-config --libs Qt6Core) \
+  "$root/src/transfer/QuestionReader.cpp" "${common[@]}" $(pkg-config --libs Qt6Core opencc) \
   -o "$out/question-reader-fuzz"
 clang++ "${flags[@]}" "$root/tools/fuzz/SmartReaderFuzz.cpp" \
   "$root/src/transfer/QuestionReader.cpp" "$root/src/transfer/SmartText.cpp" \
   "$root/src/transfer/SmartReader.cpp" "$root/src/transfer/SmartShape.cpp" \
   "$root/src/transfer/SmartTable.cpp" "$root/src/transfer/DocxText.cpp" \
-  "$root/src/transfer/XlsxRows.cpp" "${common[@]}" $(pkg-config --libs Qt6Core) \
+  "$root/src/transfer/XlsxRows.cpp" "${common[@]}" $(pkg-config --libs Qt6Core opencc) \
   -o "$out/smart-reader-fuzz"
 
 # A few seeds in the shapes people write.
