@@ -39,7 +39,7 @@ constexpr int examineeColumn = 2;
 
 const QString noRecord = QStringLiteral("远程数据库中，无对应记录！出错了");
 
-struct ButtonSpec {
+struct ButtonDef {
     const char* name;
     const char* caption;
     void (FrmKsKaoSheng::*slot)();
@@ -79,12 +79,12 @@ void FrmKsKaoSheng::buildControls() {
     position_->setReadOnly(true);
     position_->setMaximumWidth(160);
 
-    const ButtonSpec top[] = {
+    const ButtonDef top[] = {
         {"Command添加考生", "添加考生", &FrmKsKaoSheng::AddExaminee},
         {"Command考类排名", "按排名显示", &FrmKsKaoSheng::ShowByRank},
         {"cmdRefresh", "刷 新", &FrmKsKaoSheng::Refresh},
     };
-    const ButtonSpec work[] = {
+    const ButtonDef work[] = {
         {"Command考类密码", "生成考类密码", &FrmKsKaoSheng::RegeneratePasswords},
         {"Command补发密码", "补发本人密码", &FrmKsKaoSheng::ReissuePassword},
         {"Command考生", "生成本人试题", &FrmKsKaoSheng::GenerateOne},
@@ -96,7 +96,7 @@ void FrmKsKaoSheng::buildControls() {
         {"cmdUpdate", "保 存", &FrmKsKaoSheng::Update},
         {"dcButPrint", "打印窗口", &FrmKsKaoSheng::Print},
     };
-    const ButtonSpec help[] = {
+    const ButtonDef help[] = {
         {"Command延长时间", "延长时间", &FrmKsKaoSheng::ExtendTime},
         {"Command重开考试", "重开考试", &FrmKsKaoSheng::Reopen},
         {"Command重置试题", "重置试题集", &FrmKsKaoSheng::Reset},
@@ -106,11 +106,11 @@ void FrmKsKaoSheng::buildControls() {
         {"Command导出成绩", "导出成绩CSV", &FrmKsKaoSheng::ExportResults},
         {"Command打印成绩", "打印排名表", &FrmKsKaoSheng::PrintResults},
     };
-    const auto row = [this](const auto& specs, QHBoxLayout* layout) {
-        for (const ButtonSpec& spec : specs) {
+    const auto row = [this](const auto& defs, QHBoxLayout* layout) {
+        for (const ButtonDef& def : defs) {
             QPushButton* b =
-                ui::makeButton(QString::fromUtf8(spec.name), QString::fromUtf8(spec.caption), this);
-            connect(b, &QPushButton::clicked, this, spec.slot);
+                ui::makeButton(QString::fromUtf8(def.name), QString::fromUtf8(def.caption), this);
+            connect(b, &QPushButton::clicked, this, def.slot);
             buttons_ << b;
             layout->addWidget(b);
         }
