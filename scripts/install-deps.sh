@@ -14,7 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   clang-format
   clang
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   xvfb xauth
   dpkg-dev lintian desktop-file-utils appstream
   "$@"

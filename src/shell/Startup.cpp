@@ -15,9 +15,12 @@
 #include "remote/RemoteConnection.h"
 #include "remote/Scramble.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace app {
@@ -132,6 +135,19 @@ StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstan
     setRemoteStrings(ctx);
     records::LoadListTables(ctx);
     return StartResult::Ready;
+}
+
+std::unique_ptr<QTranslator> installQtChinese(const QString& folder) {
+    const QString from =
+        folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), from) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        qCInfo(log::shell()) << "Qt's Chinese translation not found in" << from;
+        return nullptr;
+    }
+    return translator;
 }
 
 }  // namespace app

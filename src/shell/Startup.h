@@ -3,6 +3,7 @@
 #include "app/Context.h"
 
 #include <QLockFile>
+#include <QTranslator>
 
 #include <memory>
 
@@ -41,6 +42,12 @@ enum class StartResult { Ready, AlreadyRunning, DatabaseUnusable };
 // made from the built-in data. Messages go through ctx.dialogs; only Ready may show a window.
 StartResult startProgram(Context& ctx, const QString& appDir, const SingleInstance& instance,
                          const QString& templatePath = {});
+
+// Qt's own texts (standard buttons, file dialogs) in Chinese: the Chinese translation of Qt's
+// base module from the system's Qt translations folder (or `folder` when given), installed on
+// the running application until the returned translator is destroyed. Null when the
+// translation is absent: Qt's texts then stay English.
+std::unique_ptr<QTranslator> installQtChinese(const QString& folder = {});
 
 // The lists and defaults that do not need the database.
 void resetProgramState(Context& ctx);

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
     QApplication::setFont(font);
+    // Qt's own buttons and file dialogs speak Chinese too.
+    const auto qtChinese = app::installQtChinese();
 
     ui::QtDialogs dialogs;
     app::SystemClock clock;

@@ -42,7 +42,7 @@ deb="$work/package/lanvik_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/package")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in fonts-noto-cjk libqt6widgets6 libsqlite3-0 libpq5; do
+for needed in fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libsqlite3-0 libpq5; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 # Every dependency is a real package that this machine has.

@@ -6,10 +6,15 @@
 #include "records/NewDatabase.h"
 #include "remote/Scramble.h"
 #include "support/TestEnv.h"
+#include "support/WindowEvents.h"
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -299,4 +304,32 @@ TEST(Startup, FirstStartOfAnInstalledProgramCopiesTheTemplate) {
     const QString target = other.filePath(QStringLiteral("user"));
     EXPECT_THROW(db::local::seedDatabaseFolder(target, notOurs, QStringLiteral("x")), db::Error);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/Marnel.mdb")));
+}
+
+// Qt's standard buttons and file dialogs follow the Chinese translation the program loads at
+// start; without it they stay as Qt ships them.
+TEST(QtChinese, StandardButtonsSpeakChineseOnceTheTranslationIsLoaded) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFileInfo::exists(folder + QStringLiteral("/qtbase_zh_CN.qm"))) {
+        GTEST_SKIP() << "Qt's Chinese translations (qt6-translations-l10n) are not installed";
+    }
+    {
+        const auto translator = app::installQtChinese();
+        ASSERT_NE(translator, nullptr);
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                             QDialogButtonBox::Yes | QDialogButtonBox::No);
+        EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), u8("确定"));
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), u8("取消"));
+        EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), u8("是(Y)"));
+        EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(u'&'), u8("否(N)"));
+    }
+    QDialogButtonBox after(QDialogButtonBox::Cancel);
+    EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+TEST(QtChinese, AFolderWithoutTheTranslationLeavesQtAsItIs) {
+    QTemporaryDir empty;
+    EXPECT_EQ(app::installQtChinese(empty.path()), nullptr);
+    QDialogButtonBox box(QDialogButtonBox::Ok);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
 }
