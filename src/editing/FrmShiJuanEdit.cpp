@@ -4,12 +4,15 @@
 #include "app/Text.h"
 #include "editing/PaperEdit.h"
 #include "ui/NamedWidgets.h"
+#include "ui/RecordForm.h"
+#include "ui/ScreenFit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace editing {
@@ -24,16 +27,17 @@ FrmShiJuanEdit::FrmShiJuanEdit(Context& ctx, const app::EditTarget& target, QWid
     : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmShiJuanEdit"));
     setWindowTitle(QStringLiteral("编辑试卷"));
-    resize(1000, 600);
     buildControls();
     OpenPapers(target);
+    ui::fitOnScreen(*this, QSize(1000, 600));
 }
 
 FrmShiJuanEdit::~FrmShiJuanEdit() = default;
 
+// The boxes scroll on a small screen; the buttons stay below them.
 void FrmShiJuanEdit::buildControls() {
     auto* main = new QVBoxLayout(this);
-    main->addWidget(buildFields(), 1);
+    main->addWidget(ui::makeScrollPage(QStringLiteral("ScrollShiJuan"), buildFields(), this), 1);
     main->addWidget(buildButtons());
 }
 
@@ -43,42 +47,24 @@ QWidget* FrmShiJuanEdit::buildFields() {
     const bool reviewer = app::Roles::of(ctx_.state).isReviewer();
     const struct {
         const char16_t* column;
-        const char16_t* caption;
         bool editable;
     } lines[] = {
-        {u"排序", u"顺序号", true},
-        {u"编号", u"试卷编号", false},
-        {u"名称", u"试卷名称", true},
-        {u"用户号", u"作者", false},
-        {u"父关联", u"父关联", true},
-        {u"位关联", u"位关联", true},
-        {u"备注", u"备注", true},
-        {u"修改否", u"可修改", true},
-        {u"总题数", u"总题数", false},
-        {u"知识题数", u"知识题数", false},
-        {u"判断题数", u"判断题数", false},
-        {u"单选题数", u"单选题数", false},
-        {u"多选题数", u"多选题数", false},
-        {u"填空题数", u"填空题数", false},
-        {u"解答题数", u"解答题数", false},
-        {u"未审题数", u"未审题数", false},
-        {u"图片题数", u"图片题数", false},
-        {u"信誉度", u"信誉度", reviewer},
-        {u"虚拟金", u"虚拟金", reviewer},
-        {u"审核员", u"审核员", reviewer},
-        {u"审核日期", u"审核日期", reviewer},
-        {u"上传数", u"上传数", false},
-        {u"下载数", u"下载数", false},
-        {u"新建日期", u"新建日期", false},
-        {u"修改日期", u"修改日期", false},
-        {u"总分钟数", u"总分钟数", true},
-        {u"总得分数", u"总得分数", true},
+        {u"排序", true},       {u"编号", false},      {u"名称", true},
+        {u"用户号", false},    {u"父关联", true},     {u"位关联", true},
+        {u"备注", true},       {u"修改否", true},     {u"总题数", false},
+        {u"知识题数", false},  {u"判断题数", false},  {u"单选题数", false},
+        {u"多选题数", false},  {u"填空题数", false},  {u"解答题数", false},
+        {u"未审题数", false},  {u"图片题数", false},  {u"信誉度", reviewer},
+        {u"虚拟金", reviewer}, {u"审核员", reviewer}, {u"审核日期", reviewer},
+        {u"上传数", false},    {u"下载数", false},    {u"新建日期", false},
+        {u"修改日期", false},  {u"总分钟数", true},   {u"总得分数", true},
     };
     constexpr int kPerRow = 4;
     int at = 0;
     for (const auto& l : lines) {
-        QLineEdit* line = form_.addLine(QString::fromUtf16(l.column), box, l.editable);
-        grid->addWidget(new QLabel(QString::fromUtf16(l.caption), box), at / kPerRow,
+        const QString column = QString::fromUtf16(l.column);
+        QLineEdit* line = form_.addLine(column, box, l.editable);
+        grid->addWidget(new QLabel(ui::FieldCaption(column), box), at / kPerRow,
                         (at % kPerRow) * 2);
         grid->addWidget(line, at / kPerRow, (at % kPerRow) * 2 + 1);
         ++at;
@@ -92,10 +78,10 @@ QWidget* FrmShiJuanEdit::buildFields() {
         normalise_[static_cast<size_t>(i)] =
             makeButton(QStringLiteral("ComGuiYiHua%1").arg(i + 1), QStringLiteral("归一化"), box);
         normalise_[static_cast<size_t>(i)]->setToolTip(
-            QStringLiteral("把本试卷所有试题的[%1]设为试卷的[%1]").arg(column));
+            QStringLiteral("把本试卷所有试题的[%1]设为试卷的[%1]").arg(ui::FieldCaption(column)));
         connect(normalise_[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { NormaliseParameter(i + 1); });
-        grid->addWidget(new QLabel(column, box), row, 0);
+        grid->addWidget(new QLabel(ui::FieldCaption(column), box), row, 0);
         grid->addWidget(combo, row, 1, 1, 3);
         grid->addWidget(normalise_[static_cast<size_t>(i)], row, 4);
         ++row;

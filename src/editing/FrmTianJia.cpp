@@ -12,7 +12,9 @@
 #include "question/QuestionType.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
+#include "ui/RecordForm.h"
 #include "ui/RichTextBox.h"
+#include "ui/ScreenFit.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +35,16 @@ namespace editing {
 namespace {
 
 constexpr double kFontStep = 2;
+// The four move buttons carry two characters each: narrow, so that the button row fits a
+// small screen.
+constexpr int kMoveButtonWidth = 40;
+constexpr int kFormatButtonWidth = 56;
+// The least height of the text boxes (about three lines and two lines): the boxes share what
+// the screen leaves and the window scrolls below that.
+constexpr int kQuestionBoxHeight = 64;
+constexpr int kOptionBoxHeight = 40;
+constexpr int kExplanationBoxHeight = 48;
+constexpr int kInsertButtonHeight = 28;
 
 const QString kSymbolCombo = QStringLiteral("★ ☆ ○ ● ◎ ◇ ◆ □ ■ △ ▲ ↑ ↓ ‖ ° ′ ″ ∵ ∴ ∑ ∏ ≠ ≡ ∧ ∨");
 const QString kNumberCombo = QStringLiteral("① ② ③ ④ ⑤ ⑥ ⑦ ⑧ ⑨ ⑩ ⑴ ⑵ ⑶ ⑷ ⑸ Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ");
@@ -76,22 +89,28 @@ const QStringList& InsertCharacters() {
 FrmTianJia::FrmTianJia(Context& ctx, const app::EditTarget& target, QWidget* parent)
     : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("FrmTianJia"));
-    resize(1240, 720);
     buildControls();
     OpenQuestions(target);
+    ui::fitOnScreen(*this, QSize(1240, 720));
 }
 
 FrmTianJia::~FrmTianJia() = default;
 
 // ---- building ------------------------------------------------------------------------------
 
+// Everything but the button row scrolls, so that the row stays on a small screen.
 void FrmTianJia::buildControls() {
     auto* main = new QVBoxLayout(this);
-    main->addWidget(buildFields());
-    main->addWidget(buildTexts(), 1);
-    main->addWidget(buildExplanation());
-    main->addWidget(buildInsertButtons());
-    main->addWidget(buildFormatButtons());
+    auto* page = new QWidget(this);
+    auto* content = new QVBoxLayout(page);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(4);
+    content->addWidget(buildFields());
+    content->addWidget(buildTexts(), 1);
+    content->addWidget(buildExplanation());
+    content->addWidget(buildInsertButtons());
+    content->addWidget(buildFormatButtons());
+    main->addWidget(ui::makeScrollPage(QStringLiteral("ScrollTianJia"), page, this), 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(buildNavigation());
     bottom->addStretch(1);
@@ -107,21 +126,17 @@ QWidget* FrmTianJia::buildFields() {
     const auto& lists = ctx_.state.Lists;
     const struct {
         const char16_t* column;
-        const char16_t* caption;
         bool editable;
     } lines[] = {
-        {u"用户号", u"作者", false},       {u"发表号", u"发表号", false},
-        {u"排序", u"顺序号", true},        {u"发表日期", u"发表日期", false},
-        {u"修改日期", u"修改日期", false}, {u"答题数", u"答题数", false},
-        {u"答对数", u"答对数", false},     {u"下载数", u"下载数", true},
-        {u"答题秒数", u"答题秒数", true},  {u"得分数", u"得分数", true},
-        {u"虚拟金", u"虚拟金", false},     {u"问TXT", u"文本", false},
+        {u"用户号", false},   {u"发表号", false}, {u"排序", true},    {u"发表日期", false},
+        {u"修改日期", false}, {u"答题数", false}, {u"答对数", false}, {u"下载数", true},
+        {u"答题秒数", true},  {u"得分数", true},  {u"虚拟金", false}, {u"问TXT", false},
     };
     int at = 0;
     for (const auto& l : lines) {
         const QString column = QString::fromUtf16(l.column);
         QLineEdit* line = form_.addLine(column, box, l.editable);
-        grid->addWidget(new QLabel(QString::fromUtf16(l.caption), box), at / 6, (at % 6) * 2);
+        grid->addWidget(new QLabel(ui::FieldCaption(column), box), at / 6, (at % 6) * 2);
         grid->addWidget(line, at / 6, (at % 6) * 2 + 1);
         ++at;
     }
@@ -142,7 +157,7 @@ QWidget* FrmTianJia::buildFields() {
         const QString column = app::listTableName(kind).mid(1);
         auto* combo = new ui::CodeCombo(lists[static_cast<size_t>(i)], box);
         form_.addCode(column, combo);
-        grid->addWidget(new QLabel(column, box), comboRow + 1, i * 2);
+        grid->addWidget(new QLabel(ui::FieldCaption(column), box), comboRow + 1, i * 2);
         grid->addWidget(combo, comboRow + 1, i * 2 + 1);
     }
     connect(form_.code(QStringLiteral("性质")), &QComboBox::activated, this,
@@ -165,11 +180,13 @@ QWidget* FrmTianJia::buildTexts() {
     for (int i = 0; i < 6; ++i) {
         auto* rich = new ui::RichTextBox(box);
         rich->setObjectName(QStringLiteral("RichTextBox%1").arg(i + 1));
+        rich->setMinimumHeight(i == 0 ? kQuestionBoxHeight : kOptionBoxHeight);
         form_.addRich(i == 0 ? QStringLiteral("问题") : optionColumn(i - 1), rich);
         connect(rich, &ui::RichTextBox::focused, this,
                 [this](ui::RichTextBox* b) { focused_ = b; });
         boxes_[static_cast<size_t>(i)] = rich;
-        const QString caption = i == 0 ? QStringLiteral("问题") : QString(QChar(u'A' + i - 1));
+        const QString caption =
+            i == 0 ? ui::FieldCaption(QStringLiteral("问题")) : QString(QChar(u'A' + i - 1));
         grid->addWidget(new QLabel(caption, box), i, 0);
         grid->addWidget(rich, i, 1);
     }
@@ -187,7 +204,7 @@ QWidget* FrmTianJia::buildTexts() {
     answerChoices_ = new QComboBox(box);
     answerChoices_->setObjectName(QStringLiteral("ComboDaAn"));
     connect(answerChoices_, &QComboBox::activated, this, &FrmTianJia::ChooseAnswer);
-    answerRow->addWidget(new QLabel(QStringLiteral("答案"), box));
+    answerRow->addWidget(new QLabel(ui::FieldCaption(QStringLiteral("答案")), box));
     answerRow->addWidget(answer_, 1);
     answerRow->addWidget(answerChoices_);
     picture->addLayout(answerRow);
@@ -217,11 +234,12 @@ QWidget* FrmTianJia::buildExplanation() {
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    explanationFrame_ = new QGroupBox(QStringLiteral("解答"), box);
+    explanationFrame_ = new QGroupBox(ui::FieldCaption(QStringLiteral("解答")), box);
     explanationFrame_->setObjectName(QStringLiteral("FrameDaAn"));
     auto* row = new QHBoxLayout(explanationFrame_);
     auto* rich = new ui::RichTextBox(explanationFrame_);
     rich->setObjectName(QStringLiteral("RichTextBox7"));
+    rich->setMinimumHeight(kExplanationBoxHeight);
     form_.addRich(QStringLiteral("解答"), rich);
     connect(rich, &ui::RichTextBox::focused, this, [this](ui::RichTextBox* b) { focused_ = b; });
     boxes_[6] = rich;
@@ -249,13 +267,18 @@ QWidget* FrmTianJia::buildInsertButtons() {
         const QString character = characters.at(i);
         QPushButton* button = makeToolButton(
             QStringLiteral("dcButZiFu%1").arg(i + 1, 2, 10, QLatin1Char('0')), character, box);
-        button->setMaximumWidth(32);
+        button->setMaximumSize(32, kInsertButtonHeight);
         // Ξ has always gone in without the length check.
         const bool check = character != QStringLiteral("Ξ");
         connect(button, &QPushButton::clicked, this,
                 [this, character, check] { InsertCharacter(character, check); });
         grid->addWidget(button, i / kPerRow, i % kPerRow);
     }
+    return box;
+}
+
+// The drop-downs of symbols, numbers and pinyin, which insert like the insert buttons.
+void FrmTianJia::addInsertLists(QWidget* box, QHBoxLayout* row) {
     const struct {
         const char16_t* name;
         const char16_t* placeholder;
@@ -263,7 +286,6 @@ QWidget* FrmTianJia::buildInsertButtons() {
     } combos[] = {{u"Combo符号", u"符号", kSymbolCombo},
                   {u"Combo序号", u"序号", kNumberCombo},
                   {u"Combo拼音", u"拼音", kPinyinCombo}};
-    int column = characters.size() - kPerRow + 1;
     for (const auto& c : combos) {
         auto* combo = new QComboBox(box);
         combo->setObjectName(QString::fromUtf16(c.name));
@@ -275,10 +297,8 @@ QWidget* FrmTianJia::buildInsertButtons() {
             InsertCharacter(combo->itemText(index));
             combo->setCurrentIndex(-1);
         });
-        grid->addWidget(combo, 1, column, 1, 2);
-        column += 2;
+        row->addWidget(combo);
     }
-    return box;
 }
 
 QWidget* FrmTianJia::buildFormatButtons() {
@@ -289,6 +309,7 @@ QWidget* FrmTianJia::buildFormatButtons() {
                          std::function<void(ui::RichTextBox&)> change) {
         QPushButton* button =
             makeToolButton(QString::fromUtf16(name), QString::fromUtf16(caption), box);
+        button->setMaximumWidth(kFormatButtonWidth);
         connect(button, &QPushButton::clicked, this,
                 [this, change = std::move(change)] { formatFocused(change); });
         row->addWidget(button);
@@ -303,6 +324,8 @@ QWidget* FrmTianJia::buildFormatButtons() {
     add(u"cmdLan", u"蓝色", [](ui::RichTextBox& b) { b.setColor(QColor(0, 0, 255)); });
     add(u"cmdZi", u"紫色", [](ui::RichTextBox& b) { b.setColor(QColor(128, 0, 128)); });
     add(u"cmdHei", u"黑色", [](ui::RichTextBox& b) { b.setColor(QColor(0, 0, 0)); });
+    row->addSpacing(16);
+    addInsertLists(box, row);
     row->addStretch(1);
     return box;
 }
@@ -313,6 +336,7 @@ QWidget* FrmTianJia::buildNavigation() {
     row->setContentsMargins(0, 0, 0, 0);
     const char16_t* names[] = {u"cmdFirst", u"cmdPrevious", u"cmdNext", u"cmdLast"};
     const char16_t* captions[] = {u"|<", u"<", u">", u">|"};
+    const char16_t* tips[] = {u"第一题", u"上一题", u"下一题", u"最后一题"};
     void (FrmTianJia::*slots[])() = {&FrmTianJia::MoveFirst, &FrmTianJia::MovePrevious,
                                      &FrmTianJia::MoveNext, &FrmTianJia::MoveLast};
     number_ = new QLineEdit(box);
@@ -321,6 +345,8 @@ QWidget* FrmTianJia::buildNavigation() {
     count_ = makeLabel(QStringLiteral("LabJiLu"), QStringLiteral("0"), box);
     for (size_t i = 0; i < moves_.size(); ++i) {
         moves_[i] = makeButton(QString::fromUtf16(names[i]), QString::fromUtf16(captions[i]), box);
+        moves_[i]->setMaximumWidth(kMoveButtonWidth);
+        moves_[i]->setToolTip(QString::fromUtf16(tips[i]));
         connect(moves_[i], &QPushButton::clicked, this, slots[i]);
         row->addWidget(moves_[i]);
         if (i == 1) {
@@ -459,8 +485,9 @@ void FrmTianJia::showPicture(int which) {
     const auto k = static_cast<size_t>(which - 1);
     ui::MediaView* view = pictures_[k];
     const QString type = row_.value(PictureTypeColumn(which));
-    pictureNames_[k]->setText(
-        text::isSet(type) ? PictureTypeColumn(which) + QStringLiteral("：") + type : QString());
+    pictureNames_[k]->setText(text::isSet(type) ? ui::FieldCaption(PictureTypeColumn(which)) +
+                                                      QStringLiteral("：") + type
+                                                : QString());
     view->clear();
     if (!text::isSet(type) || set_->adding()) {
         view->hide();

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -75,6 +76,7 @@ private:
     QWidget* buildExplanation();
     QWidget* buildInsertButtons();
     QWidget* buildFormatButtons();
+    void addInsertLists(QWidget* box, QHBoxLayout* row);
     QWidget* buildNavigation();
     QWidget* buildActions();
     void showRecord();

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace ui {
 
@@ -16,6 +17,15 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QScrollArea* makeScrollPage(const QString& name, QWidget* page, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 }  // namespace ui

@@ -24,6 +24,10 @@ public:
     QString code() const;
 };
 
+// The words a box of `column` is labelled with in the editing windows (the column's own name
+// where that already says it).
+QString FieldCaption(const QString& column);
+
 // The boxes of an editing window bound to the columns of its record: shows a record and
 // collects the boxes back into one.
 class RecordForm {
