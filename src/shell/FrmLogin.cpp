@@ -37,6 +37,7 @@
 #include "transfer/FrmGeShi.h"
 #include "ui/HelpWindow.h"
 #include "ui/NamedWidgets.h"
+#include "ui/ScreenFit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -60,6 +61,9 @@ namespace study {
 namespace {
 
 constexpr int kMottoIntervalMs = 60000;
+// A long paper name is cut in the header (its tooltip has it whole) rather than widening the
+// window past a small screen.
+constexpr int kCurrentPaperWidth = 320;
 
 QString kNoPaperTitle() {
     return QStringLiteral("* * * * * * * * * * 点击此处设置当前试卷　　　");
@@ -137,7 +141,7 @@ void FrmLogin::buildControls() {
     for (QLabel* label : findChildren<QLabel*>()) {
         label->installEventFilter(this);
     }
-    resize(1024, 720);
+    ui::fitOnScreen(*this, QSize(1024, 720));
 }
 
 QWidget* FrmLogin::buildHeader() {
@@ -147,6 +151,9 @@ QWidget* FrmLogin::buildHeader() {
     top01_ = makeLabel(QStringLiteral("LabTop01"), QString(), box);
     top01_->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: bold;"));
     auto* top02 = makeLabel(QStringLiteral("LabTop02"), QStringLiteral("当前试卷："), box);
+    currentPaper_ = makeLabel(QStringLiteral("Lab当前试卷"), QString(), box);
+    currentPaper_->setCursor(Qt::PointingHandCursor);
+    currentPaper_->setMaximumWidth(kCurrentPaperWidth);
     version_ = makeLabel(QStringLiteral("Lab版本"), QString(), box);
     auto* sjk1 = makeLabel(QStringLiteral("LabSjk1"), QStringLiteral("题库版本："), box);
     dbVersion_ = makeLabel(QStringLiteral("LabSjk2"), QString(), box);
@@ -159,6 +166,7 @@ QWidget* FrmLogin::buildHeader() {
     row->addWidget(dbVersion_);
     row->addSpacing(16);
     row->addWidget(top02);
+    row->addWidget(currentPaper_);
     return box;
 }
 
@@ -331,6 +339,20 @@ void FrmLogin::Activate() {
     showOnlineFlags();
 }
 
+void FrmLogin::childWindowClosed() {
+    refreshCurrentPaper();
+    Activate();
+}
+
+void FrmLogin::refreshCurrentPaper() {
+    const QString id = ctx_.state.CurrentUser.PaperId;
+    if (records::HasCurrentPaper(id)) {
+        records::RecountPaper(ctx_, id);
+    }
+    // Also puts back the user's own paper after a window that loaded another one.
+    app::LoadCurrentPaper(ctx_, id);
+}
+
 void FrmLogin::ShowDueCount() {
     const long due =
         records::DueCount(ctx_, ctx_.state.CurrentUser.UserId, ctx_.clock.now().date());
@@ -365,7 +387,10 @@ void FrmLogin::showUser() {
 void FrmLogin::ShowSelection() {
     const auto& user = ctx_.state.CurrentUser;
     const auto& paper = ctx_.state.CurrentPaper;
-    if (!text::isSet(paper.Id) || !text::isSet(paper.Name)) {
+    const bool none = !text::isSet(paper.Id) || !text::isSet(paper.Name);
+    currentPaper_->setText(none ? QStringLiteral("（未设置）") : paper.Name);
+    currentPaper_->setToolTip(none ? QStringLiteral("点击选择当前试卷") : paper.Name);
+    if (none) {
         title_->setText(kNoPaperTitle());
         lx_[0]->setText(QStringLiteral("范围:"));
         QString scope = text::trimSpaces(user.CategoryName);
@@ -467,7 +492,7 @@ void FrmLogin::runStudyView() {
         app::log::caught(app::log::shell(), "StartStudy", e);
         ctx_.dialogs.message(e.message());
     }
-    Activate();
+    childWindowClosed();
 }
 
 void FrmLogin::ChooseSeconds(int index) {
@@ -524,7 +549,7 @@ void FrmLogin::OpenTestSettings(const QString& mode) {
     } else {
         settings.exec();
     }
-    Activate();
+    childWindowClosed();
 }
 
 // ---- the guards of the editing windows -----------------------------------------------------
@@ -570,7 +595,7 @@ bool FrmLogin::OpenQuestionEditor(const QSize& pixels) {
     }
     if (questionEditorOpener) {
         questionEditorOpener(app::EditTarget::currentPaper());
-        Activate();
+        childWindowClosed();
     }
     return true;
 }
@@ -606,7 +631,7 @@ bool FrmLogin::OpenPaperEditor() {
     }
     if (paperEditorOpener) {
         paperEditorOpener(target);
-        Activate();
+        childWindowClosed();
     }
     return true;
 }
@@ -618,7 +643,7 @@ bool FrmLogin::OpenImport() {
     }
     if (importOpener) {
         importOpener();
-        Activate();
+        childWindowClosed();
     } else {
         transfer::FrmDaoRuChu window(ctx_, transfer::FrmDaoRuChu::Mode::Import, this);
         runDialog(window);
@@ -644,9 +669,9 @@ bool FrmLogin::eventFilter(QObject* watched, QEvent* e) {
 
 void FrmLogin::labelClicked(QObject* label) {
     const QString name = label->objectName();
-    static const QStringList paperLabels{QStringLiteral("Lab标题"), QStringLiteral("LabTop01"),
-                                         QStringLiteral("LabTop02"), QStringLiteral("LabSjk1"),
-                                         QStringLiteral("LabSjk2")};
+    static const QStringList paperLabels{QStringLiteral("Lab标题"),  QStringLiteral("LabTop01"),
+                                         QStringLiteral("LabTop02"), QStringLiteral("Lab当前试卷"),
+                                         QStringLiteral("LabSjk1"),  QStringLiteral("LabSjk2")};
     if (paperLabels.contains(name)) {
         TogglePaperList();
         return;
@@ -678,7 +703,7 @@ void FrmLogin::runDialog(QDialog& dialog) {
     } else {
         dialog.exec();
     }
-    Activate();
+    childWindowClosed();
 }
 
 void FrmLogin::OpenServerChoice() {

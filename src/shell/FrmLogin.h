@@ -106,6 +106,10 @@ protected:
 
 private:
     void runDialog(QDialog& dialog);
+    // After a child window: the current paper is counted and read again (the window may have
+    // added, deleted or imported questions, or loaded another paper), then shown.
+    void childWindowClosed();
+    void refreshCurrentPaper();
     void runStudyView();
     void runQuestionEditor(const app::EditTarget& target);
     void runPaperEditor(const app::EditTarget& target);
@@ -129,6 +133,7 @@ private:
     QSize detectedLayout_{1024, 768};
 
     QLabel* title_ = nullptr;
+    QLabel* currentPaper_ = nullptr;
     QListWidget* paperList_ = nullptr;
     QLabel* lx_[6] = {};
     QLabel* user_ = nullptr;

@@ -1,9 +1,13 @@
 #include "shell/FrmLogin.h"
 
+#include "records/CurrentPaper.h"
 #include "records/Mottos.h"
 #include "study/StudyLayout.h"
+#include "ui/RichTextBox.h"
+#include "ui/ScreenFit.h"
 
 #include "study/StudyFixture.h"
+#include "support/OnScreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -260,6 +264,55 @@ TEST_F(FrmLoginTest, TheRemoteAccountButtonAndTheVersionWindowOpenTheRightWindow
     env.ctx.state.RemoteLoggedIn = true;
     child<QPushButton>(window, "dcBut远程登录")->click();
     EXPECT_EQ(opened, QStringList({u8("FrmYcZhuCe"), u8("FrmYcUser1")}));
+}
+
+TEST_F(FrmLoginTest, TheMainWindowAndItsButtonsFitCommonScreens) {
+    const QRect areas[] = {QRect(0, 0, 1366, 728), QRect(0, 0, 1024, 728), QRect(0, 40, 1366, 728)};
+    for (const QRect& area : areas) {
+        FrmLogin window(env.ctx);
+        window.ChooseCurrentPaper(0);
+        window.TogglePaperList();
+        window.ChooseCurrentPaper(1);
+        ui::fitOnScreen(window, QSize(1024, 720), area);
+        window.show();
+        EXPECT_TRUE(area.contains(outerRect(window))) << area.width();
+        EXPECT_TRUE(buttonsOffArea(window, area).isEmpty())
+            << area.width() << buttonsOffArea(window, area).join(u' ').toStdString();
+    }
+}
+
+TEST_F(FrmLoginTest, TheCurrentPaperAndItsCountFollowTheEditors) {
+    env.exec(u8("Insert Into 试卷库 (编号, 名称, 用户号, 性质, 位置) Values (?, ?, ?, '2', '1')"),
+             {u8("单机用户K26C3N01"), u8("自己的练习卷"), u8("单机用户")});
+    FrmLogin window(env.ctx);
+    EXPECT_EQ(text(window, "Lab当前试卷"), u8("（未设置）"));
+    window.TogglePaperList();
+    const auto* list = child<QListWidget>(window, "ListTop");
+    int row = 0;
+    while (row < list->count() && !list->item(row)->text().endsWith(u8("自己的练习卷"))) {
+        ++row;
+    }
+    window.ChooseCurrentPaper(row);
+    ASSERT_EQ(env.ctx.state.CurrentUser.PaperId, u8("单机用户K26C3N01"));
+    EXPECT_EQ(text(window, "Lab当前试卷"), u8("自己的练习卷"));
+    EXPECT_EQ(text(window, "LabelLx04"), u8("0 道"));
+
+    // The question editor opens adding the first question of the empty paper; it is saved.
+    window.dialogRunner = [](QDialog& editor) {
+        child<ui::RichTextBox>(editor, "RichTextBox1")->setPlainText(u8("新的一题"));
+        clickOn(child<QPushButton>(editor, "cmdUpdate"));
+    };
+    EXPECT_TRUE(window.OpenQuestionEditor(QSize(1366, 768)));
+    EXPECT_EQ(text(window, "LabelLx04"), u8("1 道"));
+
+    // A window that looked at another paper (the study view's editor on one question) leaves
+    // the user's own paper shown.
+    window.dialogRunner = [this](QDialog&) {
+        records::LoadPaperKeepingChoice(env.ctx, samplePaperId());
+    };
+    window.OpenCompaction();
+    EXPECT_EQ(text(window, "Lab当前试卷"), u8("自己的练习卷"));
+    EXPECT_EQ(text(window, "LabelLx04"), u8("1 道"));
 }
 
 // Pictures of the two main windows for the README; run by scripts/screenshots.sh.
