@@ -1,5 +1,6 @@
 #include "editing/FrmShiJuanEdit.h"
 #include "editing/FrmTianJia.h"
+#include "ui/ScreenFit.h"
 
 #include "EditingFixture.h"
 
@@ -20,8 +21,10 @@ TEST_F(EditorScreenshots, Screenshots) {
     env.ctx.state.CurrentUser.UserId = u8("Qor");
     usePaper(samplePaperId());
 
+    // As they open on a 1366x768 laptop screen with a task bar.
+    const QRect laptop(0, 0, 1366, 728);
     editing::FrmTianJia questions(env.ctx);
-    questions.resize(1280, 768);
+    ui::fitOnScreen(questions, QSize(1240, 720), laptop);
     questions.show();
     // On to the first question with a picture.
     const auto before =
@@ -38,7 +41,7 @@ TEST_F(EditorScreenshots, Screenshots) {
     questions.close();
 
     editing::FrmShiJuanEdit papers(env.ctx);
-    papers.resize(1024, 700);
+    ui::fitOnScreen(papers, QSize(1000, 600), laptop);
     papers.show();
     QApplication::processEvents();
     EXPECT_TRUE(papers.grab().save(dir + u8("/paper-editor.png")));
