@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 
 // Enough for a code and the start of its name.
-constexpr int kCodeComboChars = 8;
+constexpr int kCodeComboChars = 6;
 
 }  // namespace
 
