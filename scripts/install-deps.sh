@@ -15,7 +15,7 @@ packages=(
   clang-format
   clang
   fonts-noto-cjk
-  xvfb xauth
+  xvfb xauth openbox
   dpkg-dev lintian desktop-file-utils appstream
   "$@"
 )
