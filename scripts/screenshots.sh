@@ -46,17 +46,23 @@ fi
 in_display='
   wm=""
   if command -v openbox >/dev/null 2>&1; then
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm=$!
-    ready=""
-    for _ in $(seq 100); do
-      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-        ready=1
-        break
-      fi
-      sleep 0.1
+    log="$(mktemp)"
+    for _attempt in 1 2 3; do
+      openbox --sm-disable >"$log" 2>&1 &
+      wm=$!
+      for _ in $(seq 50); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break 2; fi
+        sleep 0.1
+      done
+      kill "$wm" 2>/dev/null || true
+      wait "$wm" 2>/dev/null || true
+      wm=""
     done
-    if [ -z "$ready" ]; then echo "openbox did not start; pictures without a window manager" >&2; fi
+    if [ -z "$wm" ]; then
+      echo "openbox did not start; pictures without a window manager:" >&2
+      cat "$log" >&2
+    fi
+    rm -f "$log"
   fi
   rc=0
   "$@" || rc=$?

@@ -3,6 +3,7 @@
 #include "transfer/SmartReader.h"
 
 #include "TransferFixture.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 
@@ -13,17 +14,14 @@ class TransferScreenshots : public TransferFixture {};
 // Pictures of the import and export window and of the smart import's preview over a file
 // that mixes shapes, made when LANVIK_SCREENSHOT_DIR is set.
 TEST_F(TransferScreenshots, Screenshots) {
-    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
+    if (screenshotDir().isEmpty()) {
         GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
     }
     using transfer::FrmDaoRuChu;
     for (const auto& [mode, name] : {std::pair{FrmDaoRuChu::Mode::Import, "import"},
                                      std::pair{FrmDaoRuChu::Mode::Export, "export"}}) {
         FrmDaoRuChu window(env.ctx, mode);
-        window.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(dir + u8("/") + u8(name) + u8(".png")));
+        EXPECT_TRUE(saveScreenshot(window, u8(name)));
     }
     const transfer::smart::SmartResult result = transfer::smart::ReadSmartText(
         u8("电工复习题\n一、单选题\n1. 下列属于导体的是（ B ）\nA. 橡胶 B. 铜 C. 玻璃 D. 陶瓷\n"
@@ -33,9 +31,7 @@ TEST_F(TransferScreenshots, Screenshots) {
            "答案：ABDF\n三、简答题\n6. 简述欧姆定律。\n答：电流与电压成正比。\n"));
     transfer::FrmShiBie preview(env.ctx, u8("复习题.txt"), result, {});
     preview.resize(1100, 620);
-    preview.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(preview.grab().save(dir + u8("/smart-preview.png")));
+    EXPECT_TRUE(saveScreenshot(preview, u8("smart-preview")));
 }
 
 }  // namespace
