@@ -209,6 +209,14 @@ TEST(TxtExport, RaisedAndLoweredTextKeepsItsMeaning) {
     q.explanation = u8("P = I<sup>2</sup>R");
     EXPECT_EQ(FormatExportQuestion(1, ExportKind::Txt, q, bare, tables),
               u8(" \r\n功率 [单选题]\r\nA、 I^2R\r\nB、 U^2/R\r\n解答： P = I^2R\r\n"));
+    // The quiz files are plain text too: the same forms, escaped as each format wants.
+    q.type = 14;
+    q.question = u8("x<sup>n+1</sup>");
+    q.answer = u8("1");
+    EXPECT_TRUE(FormatExportQuestion(1, ExportKind::Gift, q, bare, tables)
+                    .startsWith(u8("::1:: x^\\{n+1\\}")));
+    EXPECT_TRUE(FormatExportQuestion(1, ExportKind::MoodleXml, q, bare, tables)
+                    .contains(u8("<text>x^{n+1}</text>")));
 }
 
 TEST_F(QuestionExportTest, RtfDocumentOpensAsRtf) {
