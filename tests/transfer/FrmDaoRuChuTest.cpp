@@ -166,14 +166,13 @@ TEST(ExampleQuestionFile, HelpShowsTheShippedFile) {
     ASSERT_TRUE(help.open(QIODevice::ReadOnly));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(help.readAll());
-    const QString open = QStringLiteral("<pre id=\"example-file\">");
-    const qsizetype start = html.indexOf(open);
-    ASSERT_GE(start, 0);
+    const qsizetype tag = html.indexOf(QStringLiteral("<pre id=\"example-file\""));
+    ASSERT_GE(tag, 0);
+    const qsizetype start = html.indexOf(u'>', tag) + 1;
     const qsizetype end = html.indexOf(QStringLiteral("</pre>"), start);
     ASSERT_GT(end, start);
     // The example holds no < > &, so the HTML shows it as it stands.
-    EXPECT_EQ(html.mid(start + open.size(), end - start - open.size()),
-              QString::fromUtf8(shipped.readAll()));
+    EXPECT_EQ(html.mid(start, end - start), QString::fromUtf8(shipped.readAll()));
 }
 
 TEST_F(FrmDaoRuChuTest, MainWindowOpensImportAndFormatInspector) {

@@ -1,18 +1,21 @@
 #include "transfer/FrmDaoRuChu.h"
 #include "transfer/FrmShiBie.h"
 #include "transfer/SmartReader.h"
+#include "ui/HelpWindow.h"
 
 #include "TransferFixture.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTextBrowser>
 
 namespace {
 
 class TransferScreenshots : public TransferFixture {};
 
-// Pictures of the import and export window and of the smart import's preview over a file
-// that mixes shapes, made when LANVIK_SCREENSHOT_DIR is set.
+// Pictures of the import and export window, of the smart import's preview over a file that
+// mixes shapes and of the help on the question file, made when LANVIK_SCREENSHOT_DIR is set.
 TEST_F(TransferScreenshots, Screenshots) {
     if (screenshotDir().isEmpty()) {
         GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
@@ -32,6 +35,27 @@ TEST_F(TransferScreenshots, Screenshots) {
     transfer::FrmShiBie preview(env.ctx, u8("复习题.txt"), result, {});
     preview.resize(1100, 620);
     EXPECT_TRUE(saveScreenshot(preview, u8("smart-preview")));
+    preview.close();
+
+    // The help at its walk through the example question file.
+    ui::showHelp(nullptr);
+    QTextBrowser* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u8("FrmHelp")) {
+            help = qobject_cast<QTextBrowser*>(w);
+        }
+    }
+    ASSERT_NE(help, nullptr);
+    help->resize(760, 700);
+    ASSERT_TRUE(help->find(u8("试题文件的格式")));
+    // The section at the top, without the selection.
+    QScrollBar* scroll = help->verticalScrollBar();
+    scroll->setValue(scroll->value() + help->cursorRect().top() - 8);
+    QTextCursor cursor = help->textCursor();
+    cursor.clearSelection();
+    help->setTextCursor(cursor);
+    EXPECT_TRUE(saveScreenshot(*help, u8("help-import")));
+    help->close();
 }
 
 }  // namespace
