@@ -3,6 +3,8 @@
 #include "support/WindowFit.h"
 #include "transfer/FrmDaoRuChu.h"
 #include "transfer/FrmGeShi.h"
+#include "transfer/FrmShiBie.h"
+#include "transfer/SmartReader.h"
 
 #include <QRadioButton>
 
@@ -12,8 +14,8 @@ using transfer::FrmDaoRuChu;
 
 class TransferWindowFit : public TransferFixture {};
 
-// The import/export window and the format inspector keep every button on a laptop screen
-// (a task bar of 40 px below), in both modes of the import/export window.
+// The import/export window (in both modes), the format inspector and the smart import's
+// preview keep every button on a laptop screen with a task bar of 40 px.
 TEST_F(TransferWindowFit, ButtonsStayOnCommonScreens) {
     for (const QSize screen : {QSize(1366, 768), QSize(1024, 768)}) {
         const QRect area = clientArea(QRect(QPoint(0, 0), screen).adjusted(0, 0, 0, -40));
@@ -27,6 +29,12 @@ TEST_F(TransferWindowFit, ButtonsStayOnCommonScreens) {
         transfer::FrmGeShi inspector(env.ctx);
         placeWithin(inspector, area, false);
         EXPECT_EQ(buttonsOutside(inspector, area), QStringList()) << screen.width();
+
+        transfer::FrmShiBie preview(
+            env.ctx, u8("题.txt"),
+            transfer::smart::ReadSmartText(u8("1. 甲\nA.x\nB.y\nC.z\n答案：B\n")), {});
+        placeWithin(preview, area, false);
+        EXPECT_EQ(buttonsOutside(preview, area), QStringList()) << screen.width();
     }
 }
 
