@@ -15,7 +15,7 @@ packages=(
   clang-format
   clang
   fonts-noto-cjk qt6-translations-l10n
-  xvfb xauth
+  xvfb xauth openbox
   dpkg-dev lintian desktop-file-utils appstream
   "$@"
 )

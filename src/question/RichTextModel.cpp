@@ -61,6 +61,52 @@ QString toPlainText(const QString& rich) {
     return out;
 }
 
+namespace {
+
+// One raised or lowered run behind its mark: the mark and the character, or the mark and
+// the run in braces.
+QString scriptedRun(const QString& run, QChar mark) {
+    if (run.trimmed().isEmpty()) {
+        return run;
+    }
+    const bool oneCharacter = run.size() == 1 || (run.size() == 2 && run.at(0).isHighSurrogate());
+    return oneCharacter ? mark + run : QString(mark) + u'{' + run + u'}';
+}
+
+}  // namespace
+
+QString toScriptedPlainText(const QString& rich) {
+    using detail::VAlign;
+    QString out;
+    QString run;
+    VAlign runAlign = VAlign::Normal;
+    const auto flush = [&] {
+        if (runAlign == VAlign::Super) {
+            out += scriptedRun(run, u'^');
+        } else if (runAlign == VAlign::Sub) {
+            out += scriptedRun(run, u'_');
+        } else {
+            out += run;
+        }
+        run.clear();
+    };
+    // Pieces of one run may differ in other ways (a bold digit in a superscript): the run is
+    // what shares the raise.
+    for (const Piece& piece : readPieces(rich)) {
+        if (piece.lineBreak || piece.format.valign != runAlign) {
+            flush();
+            runAlign = piece.lineBreak ? VAlign::Normal : piece.format.valign;
+        }
+        if (piece.lineBreak) {
+            out += u'\n';
+        } else {
+            run += QString(piece.text).replace(QChar(0xA0), u' ');
+        }
+    }
+    flush();
+    return out;
+}
+
 bool isRichText(const QString& stored) {
     static const QStringList subsetTags = {"br", "b", "i", "u", "sup", "sub", "span"};
     for (qsizetype i = 0; i < stored.size(); ++i) {

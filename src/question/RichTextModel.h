@@ -20,6 +20,12 @@ QString fromPlainText(const QString& plain);
 // blank. Script and style content is not text.
 QString toPlainText(const QString& rich);
 
+// The text without markup as toPlainText has it, with raised and lowered runs written out so
+// that a plain text keeps their meaning: "^" before a superscript, "_" before a subscript,
+// the run itself bare when it is one character and in braces when it is longer ("10^6",
+// "H_2O", "x^{n+1}", "10^{-3}"). A run of blanks only stays as it is.
+QString toScriptedPlainText(const QString& rich);
+
 // True when the stored text carries markup of the subset (a <br>, <b>, <i>, <u>, <sup>,
 // <sub> or <span> tag) or an entity reference (&amp;, &#20013; ...), i.e. it must be read as
 // rich text. A plain text that happens to contain such a sequence is misread; stored texts

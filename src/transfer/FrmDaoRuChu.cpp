@@ -128,6 +128,13 @@ void FrmDaoRuChu::buildControls() {
     smart_->setToolTip(QStringLiteral(
         "读取各种常见格式的试题文件（.txt .md .csv .tsv .docx .xlsx），预览并修改后再导入。"));
     connect(smart_, &QPushButton::clicked, this, &FrmDaoRuChu::SmartImport);
+    example_ = new QPushButton(QStringLiteral("示例文件"), this);
+    example_->setObjectName(QStringLiteral("dcBut示例文件"));
+    example_->setToolTip(
+        QStringLiteral("保存一份示例试题文件：各种题型的写法都在其中，可直接导入试用；"
+                       "帮助中“导入与导出”一节有逐项说明。"));
+    connect(example_, &QPushButton::clicked, this, &FrmDaoRuChu::SaveExample);
+    buttons->addWidget(example_);
     buttons->addStretch(1);
     buttons->addWidget(smart_);
     buttons->addWidget(run_);
@@ -195,6 +202,7 @@ void FrmDaoRuChu::setMode(Mode mode) {
                           : QStringLiteral("导出"));
     exportBox_->setVisible(!import);
     smart_->setVisible(import);
+    example_->setVisible(import);
     run_->setText(import ? QStringLiteral("执行 -- 智能导入") : QStringLiteral("执行 -- 智能导出"));
     fitFileToMode();
 }
@@ -272,6 +280,31 @@ void FrmDaoRuChu::SmartImport() {
     preview.exec();
     lastImport_ = preview.lastImport();
     showPaper();
+}
+
+void FrmDaoRuChu::SaveExample() {
+    QString path = ctx_.dialogs.chooseSaveFile(QStringLiteral("保存示例文件 --- 试题文件格式示例"),
+                                               QStringLiteral("文本文件 (*.txt)"));
+    if (text::trimSpaces(path).isEmpty()) {
+        return;
+    }
+    if (FileExtension(path) != QStringLiteral("TXT")) {
+        path += QStringLiteral(".txt");
+    }
+    if (!SaveExampleQuestionFile(path)) {
+        ctx_.dialogs.message(
+            QStringLiteral("无法保存示例文件：%1\n\n请检查文件夹是否存在、是否允许写入。")
+                .arg(path),
+            QStringLiteral("保存失败！"));
+        return;
+    }
+    file_->setText(QDir::toNativeSeparators(path));
+    ctx_.dialogs.message(
+        QStringLiteral("示例文件已保存：%"
+                       "1\n\n可用记事本打开查看各种题型的写法（帮助中“导入与导出”一节有逐项说明），"
+                       "也可点击“执行 -- 智能导入”把其中的试题导入当前试卷试用。")
+            .arg(QDir::toNativeSeparators(path)),
+        QStringLiteral("示例文件"));
 }
 
 void FrmDaoRuChu::importProgress(int done, int total) {

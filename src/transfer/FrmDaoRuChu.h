@@ -41,6 +41,9 @@ public Q_SLOTS:
     // The smart import: reads the file in the box (or one chosen now) of any usual shape and
     // opens the preview, where the user confirms what is written.
     void SmartImport();
+    // Saves a copy of the example question file where the user chooses and puts it in the
+    // file box, ready to be looked at or imported.
+    void SaveExample();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +77,7 @@ private:
     QWidget* exportBox_ = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* smart_ = nullptr;
+    QPushButton* example_ = nullptr;
     QPushButton* browse_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };

@@ -43,8 +43,10 @@ QString questionColumns() {
         "答题秒数,修改数,答题数,答对数,得分数,上传数,下载数,虚拟金,随机数 ");
 }
 
-QString plainOf(const QString& rich) {
-    return CleanExportText(richtext::toPlainText(rich));
+// The plain texts of the TXT and quiz files keep what raised and lowered text means:
+// "10^6", "H_2O", "x^{n+1}" (a flattened 10<sup>6</sup> would read as 106).
+QString scriptedPlainOf(const QString& rich) {
+    return CleanExportText(richtext::toScriptedPlainText(rich));
 }
 
 bool hasText(const QString& text) {
@@ -60,10 +62,10 @@ QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& optio
     if (options.numbers) {
         out += text::zeroPadded(index, 3) + QStringLiteral("、 ");
     }
-    out += plainOf(q.question) + typeTag(q.type) + kCrLf;
+    out += scriptedPlainOf(q.question) + typeTag(q.type) + kCrLf;
     if (question::IsChoice(q.type)) {
         for (int k = 0; k < 5; ++k) {
-            const QString option = plainOf(q.options[k]);
+            const QString option = scriptedPlainOf(q.options[k]);
             if (k < 2 || !option.isEmpty()) {
                 out += QString::fromUtf16(kOptionPrefixes[k]) + option + kCrLf;
             }
@@ -73,7 +75,7 @@ QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& optio
         out += QStringLiteral("答案： ") + CleanExportText(q.answer) + kCrLf;
     }
     if (options.explanations && hasText(richtext::toPlainText(q.explanation))) {
-        out += QStringLiteral("解答： ") + plainOf(q.explanation) + kCrLf;
+        out += QStringLiteral("解答： ") + scriptedPlainOf(q.explanation) + kCrLf;
     }
     return out;
 }
@@ -83,12 +85,12 @@ QString formatTxt(int index, const ExportQuestion& q, const ExportOptions& optio
 quiz::QuizQuestion quizQuestion(const ExportQuestion& q, const ExportOptions& options) {
     quiz::QuizQuestion out;
     out.type = q.type;
-    out.question = plainOf(q.question);
+    out.question = scriptedPlainOf(q.question);
     for (int k = 0; k < 5; ++k) {
-        out.options[k] = plainOf(q.options[k]);
+        out.options[k] = scriptedPlainOf(q.options[k]);
     }
     out.answer = options.answers ? CleanExportText(q.answer) : QString();
-    out.explanation = options.explanations ? plainOf(q.explanation) : QString();
+    out.explanation = options.explanations ? scriptedPlainOf(q.explanation) : QString();
     return out;
 }
 

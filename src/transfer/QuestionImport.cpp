@@ -13,7 +13,9 @@
 #include "question/RichTextModel.h"
 #include "question/QuestionType.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 
@@ -528,6 +530,26 @@ ImportReport ImportStagedQuestions(Context& ctx, const std::vector<StagedQuestio
     writeAll(
         ctx, result, [&staged](int i) { return &staged.at(static_cast<size_t>(i - 1)); }, progress);
     return result;
+}
+
+QString ExampleQuestionFile() {
+    return QStringLiteral(":/data/examples/question-import-example.txt");
+}
+
+bool SaveExampleQuestionFile(const QString& path) {
+    QFile example(ExampleQuestionFile());
+    if (!example.open(QIODevice::ReadOnly)) {
+        qCWarning(app::log::transfer) << "the example question file is missing";
+        return false;
+    }
+    QSaveFile file(path);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) && file.write(example.readAll()) >= 0 && file.commit();
+    if (!saved) {
+        qCWarning(app::log::transfer)
+            << "saving the example question file failed:" << file.errorString();
+    }
+    return saved;
 }
 
 }  // namespace transfer

@@ -62,4 +62,11 @@ ImportReport ImportQuestions(app::Context& ctx, const QString& path, const Impor
 ImportReport ImportStagedQuestions(app::Context& ctx, const std::vector<StagedQuestion>& staged,
                                    const ImportProgress& progress = {});
 
+// The example question file that comes with the program (every type the import reads, in
+// the file format), as a resource; the help walks through it.
+QString ExampleQuestionFile();
+// Writes a copy of the example to `path`, replacing the file there; false when it cannot be
+// written.
+bool SaveExampleQuestionFile(const QString& path);
+
 }  // namespace transfer

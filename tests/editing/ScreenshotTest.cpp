@@ -3,6 +3,7 @@
 #include "ui/ScreenFit.h"
 
 #include "EditingFixture.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 
@@ -13,7 +14,7 @@ class EditorScreenshots : public EditingFixture {};
 // Pictures of the question and paper editors on the sample paper, made when
 // LANVIK_SCREENSHOT_DIR is set.
 TEST_F(EditorScreenshots, Screenshots) {
-    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
+    const QString dir = screenshotDir();
     if (dir.isEmpty()) {
         GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
     }
@@ -36,15 +37,12 @@ TEST_F(EditorScreenshots, Screenshots) {
     for (int i = 0; i < before; ++i) {
         questions.MoveNext();
     }
-    QApplication::processEvents();
-    EXPECT_TRUE(questions.grab().save(dir + u8("/question-editor.png")));
+    EXPECT_TRUE(saveScreenshot(questions, u8("question-editor"), true));
     questions.close();
 
     editing::FrmShiJuanEdit papers(env.ctx);
     ui::fitOnScreen(papers, QSize(1000, 600), laptop);
-    papers.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(papers.grab().save(dir + u8("/paper-editor.png")));
+    EXPECT_TRUE(saveScreenshot(papers, u8("paper-editor")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "shell/FrmLogin.h"
 
 #include "KaoShiFixture.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -330,19 +331,17 @@ namespace {
 
 // Pictures of the test window and the settings window, made when LANVIK_SCREENSHOT_DIR is set.
 TEST_F(FrmSetKSTest, Screenshots) {
-    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
+    const QString dir = screenshotDir();
     if (dir.isEmpty()) {
         GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
     }
     auto settings = openSettings("模拟测试");
     settings->resize(900, 640);
-    QApplication::processEvents();
-    EXPECT_TRUE(settings->grab().save(dir + u8("/test-settings.png")));
+    EXPECT_TRUE(saveScreenshot(*settings, u8("test-settings")));
     settings->close();
 
     ASSERT_TRUE(build({23, 10, 5, 4}));
     auto w = open();
-    w->resize(1280, 768);
     for (int i = 0; i < 6; ++i) {
         clickOn(letter(*w, w->current()->answer.at(0)));
     }
@@ -353,13 +352,11 @@ TEST_F(FrmSetKSTest, Screenshots) {
             break;
         }
     }
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + u8("/test-window.png")));
+    EXPECT_TRUE(saveScreenshot(*w, u8("test-window"), true));
     env.dialogs.answers.enqueue(true);
     clickOn(child<QPushButton>(*w, "dcButTiJiao"));
     w->GoToItem(2);
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + u8("/test-review.png")));
+    EXPECT_TRUE(saveScreenshot(*w, u8("test-review"), true));
 }
 
 }  // namespace

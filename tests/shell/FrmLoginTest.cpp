@@ -8,6 +8,7 @@
 
 #include "study/StudyFixture.h"
 #include "support/OnScreen.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -317,7 +318,7 @@ TEST_F(FrmLoginTest, TheCurrentPaperAndItsCountFollowTheEditors) {
 
 // Pictures of the two main windows for the README; run by scripts/screenshots.sh.
 TEST_F(FrmLoginTest, Screenshots) {
-    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
+    const QString dir = screenshotDir();
     if (dir.isEmpty()) {
         GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
     }
@@ -327,18 +328,12 @@ TEST_F(FrmLoginTest, Screenshots) {
     window.TogglePaperList();
     window.ChooseCurrentPaper(1);
     window.resize(1024, 720);
-    window.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(dir + u8("/main-window.png")));
-    window.studyRunner = [&dir](FrmKuanPing& view) {
-        view.resize(1280, 768);
-        view.show();
+    EXPECT_TRUE(saveScreenshot(window, u8("main-window")));
+    window.studyRunner = [](FrmKuanPing& view) {
         goTo(view, 17);  // a picture question
-        QApplication::processEvents();
-        EXPECT_TRUE(view.grab().save(dir + u8("/study-view.png")));
+        EXPECT_TRUE(saveScreenshot(view, u8("study-view"), true));
         clickOn(view.findChild<QLabel*>(u8("LabA")));  // stored B: the wrong verdict
-        QApplication::processEvents();
-        EXPECT_TRUE(view.grab().save(dir + u8("/study-view-answered.png")));
+        EXPECT_TRUE(saveScreenshot(view, u8("study-view-answered"), true));
     };
     clickOn(child<QPushButton>(window, "dcBut顺序学习"));
 }

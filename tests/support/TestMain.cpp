@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include "support/Screenshot.h"
 #include "ui/MediaView.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication app(argc, argv);
+    applyScreenshotPalette();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -125,6 +127,52 @@ TEST_F(FrmDaoRuChuTest, ExportWritesTheChosenFile) {
     EXPECT_EQ(window.lastExport().count, 20);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(env.dialogs.last(), u8("成功导出了 20 道试题。 OK ！"));
+}
+
+TEST_F(FrmDaoRuChuTest, ExampleFileIsSavedWhereChosen) {
+    FrmDaoRuChu window(env.ctx);
+    auto* button = child<QPushButton>(window, "dcBut示例文件");
+    auto* file = child<QLineEdit>(window, "TxtWenJian");
+    const QString before = file->text();
+
+    // Cancelled: nothing happens. A folder that is not there: reported, the box unchanged.
+    button->click();
+    env.dialogs.files.enqueue(env.path(QStringLiteral("missing/example.txt")));
+    button->click();
+    ASSERT_EQ(env.dialogs.shown.size(), 1);
+    EXPECT_EQ(env.dialogs.shown[0].title, u8("保存失败！"));
+    EXPECT_EQ(file->text(), before);
+
+    // A name without an extension gets ".txt"; the copy is the shipped file, in the box.
+    env.dialogs.files.enqueue(env.path(QStringLiteral("example")));
+    button->click();
+    const QString saved = env.path(QStringLiteral("example.txt"));
+    EXPECT_EQ(QDir::fromNativeSeparators(file->text()), saved);
+    EXPECT_EQ(env.dialogs.shown.last().title, u8("示例文件"));
+    QFile copy(saved);
+    QFile shipped(transfer::ExampleQuestionFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), shipped.readAll());
+
+    child<QRadioButton>(window, "OptionDaoChu")->click();
+    EXPECT_FALSE(button->isVisibleTo(&window));
+}
+
+// The help shows the example file in full; it must be the file the program hands out.
+TEST(ExampleQuestionFile, HelpShowsTheShippedFile) {
+    QFile help(QStringLiteral(":/ui/resources/help.html"));
+    QFile shipped(transfer::ExampleQuestionFile());
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(help.readAll());
+    const qsizetype tag = html.indexOf(QStringLiteral("<pre id=\"example-file\""));
+    ASSERT_GE(tag, 0);
+    const qsizetype start = html.indexOf(u'>', tag) + 1;
+    const qsizetype end = html.indexOf(QStringLiteral("</pre>"), start);
+    ASSERT_GT(end, start);
+    // The example holds no < > &, so the HTML shows it as it stands.
+    EXPECT_EQ(html.mid(start, end - start), QString::fromUtf8(shipped.readAll()));
 }
 
 TEST_F(FrmDaoRuChuTest, MainWindowOpensImportAndFormatInspector) {

@@ -45,8 +45,10 @@ protected:
     }
 };
 
+// A stored text as the TXT file carries it: raised and lowered runs written with ^ and _.
+// The import keeps those marks as they stand, so a re-imported text shows "10^6".
 QString comparable(const QString& rich) {
-    return NormaliseImportText(CleanExportText(richtext::toPlainText(rich)));
+    return NormaliseImportText(CleanExportText(richtext::toScriptedPlainText(rich)));
 }
 
 TEST_F(QuestionExportTest, TxtRoundTripThroughTheImport) {
@@ -87,6 +89,11 @@ TEST_F(QuestionExportTest, TxtRoundTripThroughTheImport) {
                   NormaliseImportText(CleanExportText(original.text(i, u8("答案")))))
             << i;
     }
+    // The sample's 3.6×10<sup>6</sup> J comes back as the caret text, not as 106.
+    EXPECT_EQ(env.scalar(u8("Select count(*) From 总题库 Where 试卷号 = ? and 解答 like ?"),
+                         {ownPaper(), u8("%3.6×10^6 J%")})
+                  .toInt(),
+              2);
 }
 
 TEST_F(QuestionExportTest, CountsSharesAndOrder) {
@@ -151,11 +158,65 @@ TEST_F(QuestionExportTest, FormatOfOneQuestion) {
     q.type = 15;
     q.explanation = u8("解<sup>2</sup>");
     EXPECT_EQ(FormatExportQuestion(1, ExportKind::Txt, q, bare, tables),
-              u8(" \r\n题 干 有 空白\n第二行 [解答题]\r\n解答： 解2\r\n"));
+              u8(" \r\n题 干 有 空白\n第二行 [解答题]\r\n解答： 解^2\r\n"));
     const QString rtf = FormatExportQuestion(1, ExportKind::Rtf, q, bare, tables);
     EXPECT_TRUE(rtf.startsWith(u8(" \\par\n [\\u-30237?\\u31572?\\u-26472?]\\line ")))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(u8("{\\super 2}"))) << rtf.toStdString();
+}
+
+// Superscripts and subscripts keep their meaning in the plain TXT line: one character after
+// ^ or _, a longer run in braces.
+TEST(TxtExport, RaisedAndLoweredTextKeepsItsMeaning) {
+    struct Case {
+        const char* stored;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"1kW·h = 3.6×10<sup>6</sup> J", "1kW·h = 3.6×10^6 J"},
+        {"H<sub>2</sub>O", "H_2O"},
+        {"R<sub>1</sub>R<sub>2</sub>/(R<sub>1</sub>+R<sub>2</sub>)", "R_1R_2/(R_1+R_2)"},
+        {"x<sup>n+1</sup>", "x^{n+1}"},
+        {"10<sup>-3</sup> A", "10^{-3} A"},
+        {"U<sub>AB</sub>", "U_{AB}"},
+        // One run although its pieces differ in weight; next to a lowered run.
+        {"10<sup><b>1</b>7</sup>", "10^{17}"},
+        {"x<sup>2</sup><sub>i</sub>", "x^2_i"},
+        {"mc<span style=\"vertical-align:super\">2</span>", "mc^2"},
+        // A raised blank is no script; a break ends the run.
+        {"a<sup> </sup>b", "a b"},
+        {"I<sub>1<br/>2</sub>", "I_1\n_2"},
+        // A caret already in the text stays as it is.
+        {"2^3 = 8", "2^3 = 8"},
+    };
+    richtext::RtfTables tables;
+    const ExportOptions bare{
+        .randomOrder = false, .numbers = false, .explanations = true, .answers = false};
+    for (const Case& c : cases) {
+        ExportQuestion q;
+        q.type = 14;
+        q.question = u8(c.stored);
+        EXPECT_EQ(FormatExportQuestion(1, ExportKind::Txt, q, bare, tables),
+                  u8(" \r\n") + u8(c.line) + u8(" [填空题]\r\n"))
+            << c.stored;
+    }
+    // Options and explanations alike.
+    ExportQuestion q;
+    q.type = 2;
+    q.question = u8("功率");
+    q.options[0] = u8("I<sup>2</sup>R");
+    q.options[1] = u8("U<sup>2</sup>/R");
+    q.explanation = u8("P = I<sup>2</sup>R");
+    EXPECT_EQ(FormatExportQuestion(1, ExportKind::Txt, q, bare, tables),
+              u8(" \r\n功率 [单选题]\r\nA、 I^2R\r\nB、 U^2/R\r\n解答： P = I^2R\r\n"));
+    // The quiz files are plain text too: the same forms, escaped as each format wants.
+    q.type = 14;
+    q.question = u8("x<sup>n+1</sup>");
+    q.answer = u8("1");
+    EXPECT_TRUE(FormatExportQuestion(1, ExportKind::Gift, q, bare, tables)
+                    .startsWith(u8("::1:: x^\\{n+1\\}")));
+    EXPECT_TRUE(FormatExportQuestion(1, ExportKind::MoodleXml, q, bare, tables)
+                    .contains(u8("<text>x^{n+1}</text>")));
 }
 
 TEST_F(QuestionExportTest, RtfDocumentOpensAsRtf) {

@@ -116,6 +116,46 @@ TEST_F(QuestionImportTest, OptionFlags) {
     EXPECT_EQ(rows.text(0, u8("问TXT")), u8("12、四个选项甲乙丙丁"));
 }
 
+// The example file that comes with the program, imported as a user would: one question of
+// every type the file format gives, so the help that walks through it stays true.
+TEST_F(QuestionImportTest, TheShippedExampleGivesEveryType) {
+    const QString path = env.path(QStringLiteral("example.txt"));
+    ASSERT_TRUE(SaveExampleQuestionFile(path));
+    struct Case {
+        ImportOptions options;
+        QStringList types;
+    };
+    const Case cases[] = {
+        {{}, {"1", "2", "2", "8", "14", "0"}},
+        // A four-option single choice takes the four-option code when asked to.
+        {{.preferFour = true}, {"1", "2", "3", "8", "14", "0"}},
+    };
+    for (const Case& c : cases) {
+        env.exec(u8("Delete From 总题库 Where 试卷号 = ?"), {ownPaper()});
+        const ImportReport report = import(path, c.options);
+        ASSERT_EQ(report.outcome, ImportOutcome::Imported) << env.dialogs.last().toStdString();
+        EXPECT_EQ(report.count, 6);
+        EXPECT_EQ(report.failures, 0);
+        const db::Rows rows = env.db()->query(
+            u8("Select 性质, 问题, 选B, 答案, 解答, 下载数 From 总题库 Where 试卷号 = ? "
+               "Order By 排序"),
+            {ownPaper()});
+        QStringList types;
+        for (int i = 0; i < rows.size(); ++i) {
+            types << rows.text(i, u8("性质"));
+        }
+        EXPECT_EQ(types, c.types);
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_EQ(rows.text(0, u8("问题")), u8("<br/>电流的单位是安培。"));
+        EXPECT_EQ(rows.value(1, u8("下载数")).toInt(), 12);
+        EXPECT_EQ(rows.text(3, u8("答案")), u8("ABD"));
+        EXPECT_EQ(rows.text(4, u8("答案")), u8("380"));
+        // Written superscripts are kept as the text they are.
+        EXPECT_EQ(rows.text(2, u8("选B")), u8("3.6×10^6 J "));
+        EXPECT_EQ(rows.text(4, u8("解答")), u8("线电压 U_L = √3 × 220V ≈ 380V。"));
+    }
+}
+
 TEST_F(QuestionImportTest, RefusalsWriteNothing) {
     QFile::copy(writeFile(QStringLiteral("ok.txt"), u8("头\n\n题\n答案:x\n")),
                 env.path(QStringLiteral("ok.rtf")));

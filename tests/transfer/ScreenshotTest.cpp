@@ -1,29 +1,30 @@
 #include "transfer/FrmDaoRuChu.h"
 #include "transfer/FrmShiBie.h"
 #include "transfer/SmartReader.h"
+#include "ui/HelpWindow.h"
 
 #include "TransferFixture.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTextBrowser>
 
 namespace {
 
 class TransferScreenshots : public TransferFixture {};
 
-// Pictures of the import and export window and of the smart import's preview over a file
-// that mixes shapes, made when LANVIK_SCREENSHOT_DIR is set.
+// Pictures of the import and export window, of the smart import's preview over a file that
+// mixes shapes and of the help on the question file, made when LANVIK_SCREENSHOT_DIR is set.
 TEST_F(TransferScreenshots, Screenshots) {
-    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
+    if (screenshotDir().isEmpty()) {
         GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
     }
     using transfer::FrmDaoRuChu;
     for (const auto& [mode, name] : {std::pair{FrmDaoRuChu::Mode::Import, "import"},
                                      std::pair{FrmDaoRuChu::Mode::Export, "export"}}) {
         FrmDaoRuChu window(env.ctx, mode);
-        window.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(dir + u8("/") + u8(name) + u8(".png")));
+        EXPECT_TRUE(saveScreenshot(window, u8(name)));
     }
     const transfer::smart::SmartResult result = transfer::smart::ReadSmartText(
         u8("电工复习题\n一、单选题\n1. 下列属于导体的是（ B ）\nA. 橡胶 B. 铜 C. 玻璃 D. 陶瓷\n"
@@ -33,9 +34,28 @@ TEST_F(TransferScreenshots, Screenshots) {
            "答案：ABDF\n三、简答题\n6. 简述欧姆定律。\n答：电流与电压成正比。\n"));
     transfer::FrmShiBie preview(env.ctx, u8("复习题.txt"), result, {});
     preview.resize(1100, 620);
-    preview.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(preview.grab().save(dir + u8("/smart-preview.png")));
+    EXPECT_TRUE(saveScreenshot(preview, u8("smart-preview")));
+    preview.close();
+
+    // The help at its walk through the example question file.
+    ui::showHelp(nullptr);
+    QTextBrowser* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u8("FrmHelp")) {
+            help = qobject_cast<QTextBrowser*>(w);
+        }
+    }
+    ASSERT_NE(help, nullptr);
+    help->resize(760, 700);
+    ASSERT_TRUE(help->find(u8("试题文件的格式")));
+    // The section at the top, without the selection.
+    QScrollBar* scroll = help->verticalScrollBar();
+    scroll->setValue(scroll->value() + help->cursorRect().top() - 8);
+    QTextCursor cursor = help->textCursor();
+    cursor.clearSelection();
+    help->setTextCursor(cursor);
+    EXPECT_TRUE(saveScreenshot(*help, u8("help-import")));
+    help->close();
 }
 
 }  // namespace
