@@ -52,6 +52,11 @@ void RunOffUiThread(Context& ctx, const std::function<void(Context&)>& task) {
 
     ProgramState& s = ctx.state;
     s.RemoteSession = worker.state.RemoteSession;
+    // The exam session too: renewed, or dropped because a newer login of the examinee ended it.
+    s.ExamSession = worker.state.ExamSession;
+    s.ExamSessionCategory = worker.state.ExamSessionCategory;
+    s.ExamSessionExaminee = worker.state.ExamSessionExaminee;
+    s.ExamSessionPassword = worker.state.ExamSessionPassword;
     s.LastFallbackStamp = worker.state.LastFallbackStamp;
     s.FallbackSeq = worker.state.FallbackSeq;
     s.CurrentUser.QuestionId = worker.state.CurrentUser.QuestionId;

@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Log.h"
+#include "app/OffThread.h"
 #include "app/Text.h"
 #include "netexam/ExamServer.h"
 #include "netexam/ExamSession.h"
@@ -13,6 +14,7 @@
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -48,7 +50,10 @@ FrmKsKaoShi::FrmKsKaoShi(app::Context& ctx, QWidget* parent)
     load();
 }
 
-FrmKsKaoShi::~FrmKsKaoShi() = default;
+FrmKsKaoShi::~FrmKsKaoShi() {
+    // The call under way ends (or times out) before anything it would report to goes.
+    line_.reset();
+}
 
 // ---- opening -------------------------------------------------------------------------------
 
@@ -65,6 +70,7 @@ void FrmKsKaoShi::load() {
     }
     answers_ = std::make_unique<ExamAnswers>(ctx_, JournalFolder(ctx_.state),
                                              ctx_.state.ExamCategory.Name, e.Examinee);
+    line_ = std::make_unique<ExamLine>(ctx_);
     if (review_) {
         // A submitted exam takes no more answers: whatever waited is void.
         answers_->finish();
@@ -89,16 +95,21 @@ bool FrmKsKaoShi::loadItems() {
         return false;
     }
     items_ = items->mid(0, ui::ItemGrid::kButtons);
+    markPendingAnswers();
+    return true;
+}
+
+void FrmKsKaoShi::markPendingAnswers() {
     // An answer still on its way is the examinee's answer.
-    if (answers_) {
-        for (practice::ExamItem& it : items_) {
-            if (answers_->isPending(it.key)) {
-                it.givenAnswer = answers_->pendingAnswer(it.key);
-                it.marker.clear();
-            }
+    if (!answers_) {
+        return;
+    }
+    for (practice::ExamItem& it : items_) {
+        if (answers_->isPending(it.key)) {
+            it.givenAnswer = answers_->pendingAnswer(it.key);
+            it.marker.clear();
         }
     }
-    return true;
 }
 
 void FrmKsKaoShi::openWithoutItems() {
@@ -127,8 +138,8 @@ void FrmKsKaoShi::offerJournal() {
         answers_->finish();
         return;
     }
-    resendPending();
-    loadItems();
+    markPendingAnswers();
+    sendPending();
 }
 
 void FrmKsKaoShi::showMode() {
@@ -138,6 +149,10 @@ void FrmKsKaoShi::showMode() {
 void FrmKsKaoShi::showTimes() {
     const app::ExamineeFields& e = ctx_.state.ExamineeRecord;
     ExamItemWindow::showTimes(e.ExamMinutes - e.UsedMinutes, e.ExamMinutes);
+}
+
+bool FrmKsKaoShi::lineBusy() const {
+    return line_ && line_->waiting() > 0;
 }
 
 int FrmKsKaoShi::pendingCount() const {
@@ -170,7 +185,39 @@ void FrmKsKaoShi::showPending() {
 void FrmKsKaoShi::showPicture(const practice::ExamItem& item) {
     ui::MediaView* view = panel_->picture();
     view->clear();
-    const QString file = LoadExamPicture(ctx_, item.questionId, item.picture, 1);
+    view->hide();
+    wantedPicture_ = text::isSet(item.picture, QStringLiteral("  ")) ? item.key : 0;
+    // One fetch at a time: a slow line does not pile up the pictures of items passed by.
+    if (wantedPicture_ != 0 && !fetching_) {
+        fetchPicture(wantedPicture_);
+    }
+}
+
+void FrmKsKaoShi::fetchPicture(qint64 key) {
+    const practice::ExamItem* item = current();
+    if (line_ == nullptr || item == nullptr || item->key != key) {
+        return;
+    }
+    fetching_ = true;
+    line_->run([id = item->questionId](Context& line) { return FetchExamPicture(line, id, 1); },
+               [this, key](const std::optional<QByteArray>& bytes) { pictureFetched(key, bytes); });
+}
+
+void FrmKsKaoShi::pictureFetched(qint64 key, const std::optional<QByteArray>& bytes) {
+    fetching_ = false;
+    const practice::ExamItem* item = current();
+    if (item == nullptr || wantedPicture_ == 0) {
+        return;
+    }
+    if (key != wantedPicture_) {
+        fetchPicture(wantedPicture_);
+        return;
+    }
+    if (!bytes) {
+        return;
+    }
+    ui::MediaView* view = panel_->picture();
+    const QString file = StoreExamPicture(ctx_.state.ExamPictureDir, item->picture, *bytes);
     view->setVisible(!file.isEmpty() && (view->showFile(file) || ui::isMediaFile(file)));
 }
 
@@ -200,13 +247,8 @@ void FrmKsKaoShi::Answer() {
     const QString given = question::IsTyped(it.type)
                               ? question::NormaliseAnswer(panel_->typedText(), question::kTestTyped)
                               : panel_->markedLetters();
-    const ExamAnswers::Sent sent = answers_->answer(it.key, given);
-    online_ = sent.stop != AnswerVerdict::Unreachable;
-    if (endedElsewhere()) {
-        return;
-    }
-    if (sent.lost) {
-        showPending();
+    // Journaled first: from here on the answer is not lost, whatever the line does.
+    if (!answers_->record(it.key, given)) {
         ctx_.dialogs.message(QStringLiteral("回答未能保存，也未能送达服务器，请再回答一次！"));
         return;
     }
@@ -214,22 +256,75 @@ void FrmKsKaoShi::Answer() {
     it.marker.clear();
     saved_->setText(given);
     grid_->paint(nav_.position(), ui::ItemGrid::Answered);
+    sendPending();
     showPending();
-    if (sent.stop == AnswerVerdict::TimeUp) {
-        timeUp();
-        return;
-    }
-    if (sent.stop == AnswerVerdict::Closed) {
-        timer_->stop();
-        ctx_.dialogs.message(QStringLiteral("本考类的结考时间已到，考试已经结束，不能再回答！"));
-        return;
-    }
-    if (sent.stop == AnswerVerdict::Submitted) {
-        ctx_.dialogs.message(QStringLiteral("本次考试已经提交，不能再回答！"));
-        return;
-    }
     MoveNext();
     panel_->setFocus();
+}
+
+void FrmKsKaoShi::sendPending() {
+    if (sending_ || review_ || !line_ || pendingCount() == 0) {
+        return;
+    }
+    sending_ = true;
+    const ExamLine* line = line_.get();
+    line_->run(
+        [entries = answers_->pending(), line](Context& ctx) {
+            return SendEntries(ctx, entries, [line] { return line->stopping(); });
+        },
+        [this](const Verdicts& verdicts) {
+            sending_ = false;
+            delivered(verdicts);
+        });
+}
+
+void FrmKsKaoShi::delivered(const Verdicts& verdicts) {
+    if (review_ || leavingNow_) {
+        return;
+    }
+    const ExamAnswers::Sent sent = answers_->apply(verdicts);
+    online_ = sent.stop != AnswerVerdict::Unreachable;
+    showPending();
+    if (endedElsewhere()) {
+        return;
+    }
+    switch (sent.stop) {
+        case AnswerVerdict::TimeUp:
+            timeUp();
+            return;
+        case AnswerVerdict::Closed:
+            timer_->stop();
+            ctx_.dialogs.message(
+                QStringLiteral("本考类的结考时间已到，考试已经结束，不能再回答！"));
+            return;
+        case AnswerVerdict::Submitted:
+            ctx_.dialogs.message(QStringLiteral("本次考试已经提交，不能再回答！"));
+            return;
+        case AnswerVerdict::Accepted:
+        case AnswerVerdict::NotHis:
+            // Answers given while these were on their way go next.
+            sendPending();
+            return;
+        case AnswerVerdict::NoSession:
+        case AnswerVerdict::Unreachable:
+            // Tried again by the timer.
+            return;
+    }
+}
+
+void FrmKsKaoShi::waitForLine() {
+    sendPending();
+    if (waitingForLine_ || !line_ || line_->waiting() == 0) {
+        return;
+    }
+    waitingForLine_ = true;
+    app::BusyPointer busy(ctx_.dialogs);
+    setEnabled(false);
+    QEventLoop loop;
+    connect(line_.get(), &ExamLine::idle, &loop, &QEventLoop::quit);
+    loop.exec();
+    setEnabled(true);
+    waitingForLine_ = false;
 }
 
 void FrmKsKaoShi::Mark() {
@@ -254,16 +349,9 @@ void FrmKsKaoShi::Tick() {
     if (seconds_ >= kHeartbeatSeconds) {
         seconds_ = 0;
         heartbeat();
-    } else if (seconds_ % kResendSeconds == 0 && pendingCount() > 0) {
-        resendPending();
+    } else if (seconds_ % kResendSeconds == 0) {
+        sendPending();
     }
-}
-
-void FrmKsKaoShi::resendPending() {
-    const ExamAnswers::Sent sent = answers_->resend();
-    online_ = sent.stop != AnswerVerdict::Unreachable;
-    showPending();
-    endedElsewhere();
 }
 
 bool FrmKsKaoShi::endedElsewhere() {
@@ -280,21 +368,32 @@ bool FrmKsKaoShi::endedElsewhere() {
 }
 
 void FrmKsKaoShi::heartbeat() {
-    // Answers first: the server takes them until its clock says the time is up.
-    if (pendingCount() > 0) {
-        resendPending();
+    // Answers first (the line keeps the order): the server takes them until its clock says
+    // the time is up.
+    sendPending();
+    if (beating_ || !line_) {
+        return;
     }
-    const std::optional<int> used = ExamHeartbeat(ctx_);
+    beating_ = true;
+    line_->run([](Context& ctx) { return ExamHeartbeat(ctx); },
+               [this](const std::optional<int>& used) {
+                   beating_ = false;
+                   beaten(used);
+               });
+}
+
+void FrmKsKaoShi::beaten(const std::optional<int>& used) {
+    if (review_ || leavingNow_) {
+        return;
+    }
     online_ = used.has_value();
     showPending();
-    if (endedElsewhere()) {
+    if (endedElsewhere() || !used) {
         return;
     }
-    if (!used) {
-        return;
-    }
+    app::ExamineeFields& e = ctx_.state.ExamineeRecord;
+    e.UsedMinutes = *used;
     showTimes();
-    const app::ExamineeFields& e = ctx_.state.ExamineeRecord;
     if (e.UsedMinutes >= e.ExamMinutes) {
         timeUp();
     }
@@ -334,13 +433,12 @@ bool FrmKsKaoShi::submit() {
         ctx_.dialogs.message(positionLost());
         return false;
     }
-    app::BusyPointer busy(ctx_.dialogs);
     // Every answer must be on the server before it scores the set.
-    if (pendingCount() > 0) {
-        resendPending();
+    waitForLine();
+    if (review_ || leavingNow_) {
+        return false;
     }
     if (pendingCount() > 0) {
-        busy.release();
         ctx_.dialogs.message(
             QStringLiteral("还有 %1 个回答尚未送达服务器，请等连接恢复、回答全部送达后再交卷！")
                 .arg(pendingCount()));
@@ -350,10 +448,23 @@ bool FrmKsKaoShi::submit() {
     const QString examinee = s.ExamineeRecord.Examinee;
     const QString category = s.ExamCategory.Name;
     // The server scores the set; the percentage it keeps is its own.
-    const bool finished = FinishExam(ctx_, examinee, category, 0);
-    const QString report =
-        finished ? CollateResult(ctx_, remote::Caller::Examinee, examinee, category) : QString();
-    busy.release();
+    bool finished = false;
+    QString report;
+    {
+        app::BusyPointer busy(ctx_.dialogs);
+        setEnabled(false);
+        app::RunOffUiThread(ctx_, [&](Context& worker) {
+            finished = FinishExam(worker, examinee, category, 0);
+            if (finished) {
+                report = CollateResult(worker, remote::Caller::Examinee, examinee, category);
+            }
+        });
+        setEnabled(true);
+    }
+    ctx_.state.ExamineeRecord.Finished = ctx_.state.ExamineeRecord.Finished || finished;
+    if (endedElsewhere()) {
+        return false;
+    }
     if (report.isEmpty()) {
         ctx_.dialogs.message(QStringLiteral("网络出错误了！"));
         return false;
@@ -382,8 +493,12 @@ void FrmKsKaoShi::ExitClicked() {
         leave();
         return;
     }
-    if (pendingCount() > 0) {
-        resendPending();
+    if (waitingForLine_) {
+        return;
+    }
+    waitForLine();
+    if (leavingNow_ || review_) {
+        return;
     }
     if (pendingCount() > 0 &&
         !ctx_.dialogs.askYesNo(
@@ -399,7 +514,10 @@ void FrmKsKaoShi::ExitClicked() {
     }
     timer_->stop();
     // Without a line the server's clock stops by itself once the heartbeats stay away.
-    if (PauseExam(ctx_)) {
+    std::optional<int> used;
+    app::RunOffUiThread(ctx_, [&used](Context& worker) { used = PauseExam(worker); });
+    if (used) {
+        ctx_.state.ExamineeRecord.UsedMinutes = *used;
         showTimes();
     }
     leave();

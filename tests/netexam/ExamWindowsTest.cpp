@@ -10,9 +10,19 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 // The examinee login and the exam window against the throw-away server.
 namespace {
@@ -54,6 +64,37 @@ protected:
         for (const QChar l : letters) {
             clickOn(child<QLabel>(w, (u8("Lab") + l).toUtf8().constData()));
         }
+    }
+    // Lets the window's calls to the server come back (the window sends on a thread of its own).
+    static void settle(const FrmKsKaoShi& w) {
+        QElapsedTimer waited;
+        waited.start();
+        while (w.lineBusy() && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        EXPECT_FALSE(w.lineBusy());
+    }
+    // Answers the five items from the first: A, C, ABD, 120, 答.
+    static void answerFive(FrmKsKaoShi& w) {
+        w.GoToItem(1);
+        clickLetters(w, u8("A"));
+        clickLetters(w, u8("C"));
+        clickLetters(w, u8("ABD"));
+        clickOn(button(w, "ButHuiDa"));
+        box(w, "TextHuiDa")->setText(u8("120"));
+        clickOn(button(w, "ButHuiDa"));
+        box(w, "TextHuiDa")->setText(u8("答"));
+        clickOn(button(w, "ButHuiDa"));
+    }
+    // Every answer waits on its button and in the status line.
+    static void expectPending(const FrmKsKaoShi& w, int count) {
+        EXPECT_EQ(w.pendingCount(), count);
+        for (int i = 1; i <= count; ++i) {
+            EXPECT_TRUE(w.grid().isPending(i)) << i;
+            EXPECT_EQ(w.grid().colourOf(i), ItemGrid::Answered) << i;
+        }
+        EXPECT_TRUE(w.statusText().startsWith(u8("有 %1 个回答尚未送达服务器").arg(count)));
+        EXPECT_TRUE(child<QLabel>(w, "LabZhuangTai")->isVisibleTo(&w));
     }
     static std::vector<int> colours(const FrmKsKaoShi& w) {
         std::vector<int> out;
@@ -241,11 +282,13 @@ TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
 
     clickLetters(*w, u8("A"));  // true/false, right: answered by one click
     EXPECT_EQ(w->currentItem(), 2);
+    settle(*w);
     EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("A"));
     EXPECT_DOUBLE_EQ(itemColumn(examinee(), 1, "考试得分").toDouble(), 1.0);
     // The single choice has its picture from the server in the exam picture folder.
     EXPECT_TRUE(QFileInfo::exists(env.ctx.state.ExamPictureDir + u8("MyTempTu.png")));
     clickLetters(*w, u8("B"));
+    settle(*w);
     EXPECT_EQ(itemColumn(examinee(), 2, "考试回答").toString(), u8("B"));
     // Marking only colours the button.
     clickOn(button(*w, "CmdBiaoJi"));
@@ -253,6 +296,7 @@ TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
     EXPECT_EQ(itemColumn(examinee(), 3, "标记人").toString(), QString());
     clickLetters(*w, u8("AB"));
     clickOn(button(*w, "ButHuiDa"));
+    settle(*w);
     EXPECT_DOUBLE_EQ(itemColumn(examinee(), 3, "考试得分").toDouble(), 1.0);  // 2 × 0.5
 
     // Paused after 30 minutes and 20 seconds (after changing the mind once).
@@ -278,6 +322,7 @@ TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
     w->GoToItem(4);
     box(*w, "TextHuiDa")->setText(u8("１２０"));
     clickOn(button(*w, "ButHuiDa"));
+    settle(*w);
     EXPECT_EQ(itemColumn(examinee(), 4, "考试回答").toString(), u8("120"));
 
     env.dialogs.answers.enqueue(false);
@@ -349,22 +394,13 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     auto w = openExam(examinee(), password());
     cutLine();
     // Five answers while the server cannot be reached.
-    clickLetters(*w, u8("A"));
-    clickLetters(*w, u8("C"));
-    clickLetters(*w, u8("ABD"));
-    clickOn(button(*w, "ButHuiDa"));
-    box(*w, "TextHuiDa")->setText(u8("120"));
-    clickOn(button(*w, "ButHuiDa"));
-    box(*w, "TextHuiDa")->setText(u8("答"));
-    clickOn(button(*w, "ButHuiDa"));
+    answerFive(*w);
     EXPECT_EQ(w->pendingCount(), 5);
+    settle(*w);
+    expectPending(*w, 5);
     for (int i = 1; i <= 5; ++i) {
-        EXPECT_TRUE(w->grid().isPending(i)) << i;
-        EXPECT_EQ(w->grid().colourOf(i), ItemGrid::Answered) << i;
         EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), QString()) << i;
     }
-    EXPECT_TRUE(w->statusText().startsWith(u8("有 5 个回答尚未送达服务器")));
-    EXPECT_TRUE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
     // No message box interrupts the examinee (only the usual one after the last item).
     EXPECT_EQ(env.dialogs.texts_shown(),
               QStringList({u8("已经到达了数据库尾部！将自动跳转到第一题。")}));
@@ -373,6 +409,7 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     for (int i = 0; i < 10; ++i) {
         w->Tick();
     }
+    settle(*w);
     EXPECT_EQ(w->pendingCount(), 5);
     env.dialogs.answers.enqueue(true);
     clickOn(button(*w, "dcButTiJiao"));
@@ -389,6 +426,7 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     for (int i = 0; i < 10; ++i) {
         w->Tick();
     }
+    settle(*w);
     EXPECT_EQ(w->pendingCount(), 0);
     EXPECT_FALSE(w->grid().isPending(3));
     EXPECT_FALSE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
@@ -416,6 +454,8 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     EXPECT_EQ(
         env.dialogs.shown.value(0).text,
         u8("上次考试还有 1 个回答没有送达服务器，是否现在补发？\n\n选择“否”将放弃这些回答。"));
+    EXPECT_EQ(w->current()->givenAnswer, u8("B"));
+    settle(*w);
     EXPECT_EQ(w->pendingCount(), 0);
     EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("B"));
     EXPECT_EQ(w->current()->givenAnswer, u8("B"));
@@ -430,12 +470,93 @@ TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBac
               remote::LoginResult::Kind::Accepted);
 
     clickLetters(*w, u8("A"));
+    settle(*w);
     EXPECT_EQ(env.dialogs.last(), netexam::examSessionEndedMessage);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->timerRunning());
     EXPECT_TRUE(env.ctx.state.ExamSessionExaminee.isEmpty());
     // The newer window keeps its session: the old one did not log in again behind it.
     EXPECT_TRUE(netexam::SaveUsedMinutes(elsewhere.ctx, examinee(), category(), 0));
+}
+
+// A port where the connection is taken but nothing ever answers: a server that hangs, or a
+// line that drops every packet after the handshake. Every call there waits for its time-out.
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(fd_, 64) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ADD_FAILURE() << "no silent port";
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; }
+    // The connections it holds are reset: whatever waits on them fails at once.
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ExamWindows, ASilentServerNeverHoldsTheWindowUpAndClosingLosesNothing) {
+    auto w = openExam(examinee(), password());
+    settle(*w);
+    SilentPort silent;
+    env.ctx.state.RemoteConnectionString = QString(client_).replace(
+        QRegularExpression(QStringLiteral(",\\d+;")), QStringLiteral(",%1;").arg(silent.port()));
+    env.ctx.closeConnections();
+
+    // Each answer comes back at once (one call waiting for its time-out takes 15 s)...
+    QElapsedTimer clicks;
+    clicks.start();
+    answerFive(*w);
+    EXPECT_LT(clicks.elapsed(), 5000);
+    // ...and the window goes on handling events while the first is still on its way.
+    int ticks = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&ticks] { ++ticks; });
+    counter.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks < 20 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    EXPECT_GE(ticks, 20);
+    EXPECT_TRUE(w->lineBusy());
+    expectPending(*w, 5);
+
+    // Closed while an answer is on its way: the line's thread ends with its call, and the
+    // journal keeps all five for the next login.
+    std::thread reset([&silent] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        silent.close();
+    });
+    w.reset();
+    reset.join();
+    mendLine();
+    w = openExam(examinee(), password());
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("上次考试还有 5 个回答没有送达服务器")));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    const char* const given[] = {"A", "C", "ABD", "120", "答"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), u8(given[i - 1])) << i;
+    }
 }
 
 }  // namespace
