@@ -3,6 +3,7 @@
 #
 #   scripts/pg-local.sh start    [DIR]   initialise (first time), start, create QorTiKu100
 #   scripts/pg-local.sh stop     [DIR]   stop and remove the folder
+#   scripts/pg-local.sh halt     [DIR]   stop the server only, keeping the folder (start resumes)
 #   scripts/pg-local.sh status   [DIR]   running or not (exit 0 / 3)
 #   scripts/pg-local.sh env      [DIR]   export lines for the tests: eval "$(scripts/pg-local.sh env)"
 #   scripts/pg-local.sh selftest [DIR]   server/tests.sql plus the client role's real logins
@@ -36,7 +37,7 @@ database=QorTiKu100
 instance=LANVIK
 
 usage() {
-    echo "usage: $0 start|stop|status|env|selftest|pool [DIR]" >&2
+    echo "usage: $0 start|stop|halt|status|env|selftest|pool [DIR]" >&2
     exit 2
 }
 
@@ -287,6 +288,15 @@ stop() {
     echo "pg-local: stopped, $dir removed"
 }
 
+# The server goes down as a real one would (its clients' connections are cut); the folder and
+# the pool stay, and `start` brings it back with its data.
+halt() {
+    if running; then
+        as_runner "$bin/pg_ctl" -D "$data" -m fast -w -t 60 -s stop
+    fi
+    echo "pg-local: halted ($dir)"
+}
+
 status() {
     if running; then
         echo "pg-local: running on 127.0.0.1:$port ($dir)"
@@ -300,6 +310,7 @@ print_env() {
     echo "export LANVIK_TEST_SERVER=$(shell_quote "$(connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")")"
     echo "export LANVIK_TEST_SERVER_OWNER=$(shell_quote "$(connection_string lanvik_owner "$LANVIK_PG_OWNER_PASSWORD")")"
     echo "export LANVIK_TEST_SERVER_CA=$(shell_quote "$dir/tls/ca.crt")"
+    echo "export LANVIK_TEST_SERVER_DIR=$(shell_quote "$dir")"
     if pool_running; then
         echo "export LANVIK_TEST_POOL=$(shell_quote "$(pool_connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")")"
     fi
@@ -693,6 +704,7 @@ flock 9
 case "$command" in
     start) start ;;
     stop) stop ;;
+    halt) halt ;;
     status) status ;;
     env) print_env ;;
     selftest) selftest ;;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -557,6 +558,107 @@ TEST_F(ExamWindows, ASilentServerNeverHoldsTheWindowUpAndClosingLosesNothing) {
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), u8(given[i - 1])) << i;
     }
+}
+
+// The throw-away server itself goes down and comes back (scripts/pg-local.sh halt and start).
+// These tests run alone: the tests of other folders use the same server.
+class ExamWindowsOnAStoppedServer : public ExamWindows {
+protected:
+    void SetUp() override {
+        folder_ = qEnvironmentVariable("LANVIK_TEST_SERVER_DIR");
+        if (folder_.isEmpty()) {
+            GTEST_SKIP() << "no test server folder";
+        }
+        ExamWindows::SetUp();
+        dropArrivals();
+        // Every answer the server stores for the examinee, in the order it stored them.
+        sql(u8(
+            "CREATE TABLE lanvik.ew_arrivals (n serial PRIMARY KEY, 顺序号 integer, 回答 text)"));
+        sql(
+            u8("CREATE FUNCTION lanvik.ew_arrived() RETURNS trigger LANGUAGE plpgsql AS $$ "
+               "BEGIN INSERT INTO lanvik.ew_arrivals (顺序号, 回答) VALUES (NEW.顺序号, "
+               "NEW.考试回答); RETURN NEW; END $$"));
+        sql(
+            u8("CREATE TRIGGER ew_arrived AFTER UPDATE OF 考试回答 ON lanvik.考题库 FOR EACH ROW "
+               "WHEN (NEW.考试人 = 'ew''01') EXECUTE FUNCTION lanvik.ew_arrived()"));
+    }
+    void TearDown() override {
+        if (!folder_.isEmpty()) {
+            if (down_) {
+                up();
+            }
+            dropArrivals();
+        }
+        ExamWindows::TearDown();
+    }
+
+    bool server(const char* command) {
+        QProcess script;
+        script.start(QStringLiteral(LANVIK_FIXTURES "/../../scripts/pg-local.sh"),
+                     {QString::fromLatin1(command), folder_});
+        const bool done = script.waitForFinished(120000) &&
+                          script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        EXPECT_TRUE(done) << command << ": " << script.readAllStandardError().toStdString();
+        return done;
+    }
+    void down() {
+        down_ = server("halt");
+        ASSERT_TRUE(down_);
+    }
+    // The server back, and the owner's connection with it.
+    void up() {
+        ASSERT_TRUE(server("start"));
+        down_ = false;
+        owner_ = std::make_unique<db::PostgresConnection>(
+            qEnvironmentVariable("LANVIK_TEST_SERVER_OWNER"));
+        sql(QStringLiteral("SET search_path = lanvik, public"));
+    }
+    QString arrivals() {
+        return ownerValue(u8("SELECT string_agg(顺序号 || '=' || 回答, ' ' ORDER BY n) "
+                             "FROM lanvik.ew_arrivals"))
+            .toString();
+    }
+    void dropArrivals() {
+        sql(u8("DROP TRIGGER IF EXISTS ew_arrived ON lanvik.考题库"));
+        sql(u8("DROP FUNCTION IF EXISTS lanvik.ew_arrived()"));
+        sql(u8("DROP TABLE IF EXISTS lanvik.ew_arrivals"));
+    }
+
+    QString folder_;
+    bool down_ = false;
+};
+
+TEST_F(ExamWindowsOnAStoppedServer, AnswersGivenWhileItIsDownArriveInOrderOnceEach) {
+    auto w = openExam(examinee(), password());
+    settle(*w);
+    down();
+    answerFive(*w);
+    settle(*w);
+    expectPending(*w, 5);
+
+    up();
+    for (int i = 0; i < 10; ++i) {
+        w->Tick();
+    }
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_FALSE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
+    EXPECT_EQ(arrivals(), u8("1=A 2=C 3=ABD 4=120 5=答"));
+
+    // Down again, an answer changed, and the program killed: the next start sends it.
+    down();
+    w->GoToItem(1);
+    clickLetters(*w, u8("AB"));  // A taken back, B chosen
+    settle(*w);
+    expectPending(*w, 1);
+    w.reset();
+    up();
+    env.dialogs.shown.clear();
+    w = openExam(examinee(), password());
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("上次考试还有 1 个回答没有送达服务器")));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_EQ(arrivals(), u8("1=A 2=C 3=ABD 4=120 5=答 1=B"));
 }
 
 }  // namespace
