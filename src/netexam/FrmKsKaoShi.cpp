@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kHeartbeatSeconds = 60;
 constexpr int kResendSeconds = 10;
+// Ticks a send may take before the status line says the answers are still on their way.
+constexpr int kSlowTicks = 2;
 
 QString pauseCaption() {
     return QStringLiteral("封卷再考");
@@ -169,10 +171,15 @@ void FrmKsKaoShi::showPending() {
     }
     const int waiting = pendingCount();
     QString text;
-    if (waiting > 0) {
+    if (waiting > 0 && !online_) {
         text = QStringLiteral(
                    "有 %1 个回答尚未送达服务器（已保存在本机），连接恢复后将按顺序自动补发。")
                    .arg(waiting);
+    } else if (waiting > 0 && sendingTicks_ >= kSlowTicks) {
+        // The line has not answered for a while; an answer on a good line is not worth a
+        // line that comes and goes.
+        text =
+            QStringLiteral("有 %1 个回答尚未送达服务器（已保存在本机），正在发送……").arg(waiting);
     } else if (!online_) {
         text = QStringLiteral("与服务器的连接中断，正在重试……");
     }
@@ -267,6 +274,7 @@ void FrmKsKaoShi::sendPending() {
         return;
     }
     sending_ = true;
+    sendingTicks_ = 0;
     const ExamLine* line = line_.get();
     line_->run(
         [entries = answers_->pending(), line](Context& ctx) {
@@ -351,6 +359,9 @@ void FrmKsKaoShi::Tick() {
         heartbeat();
     } else if (seconds_ % kResendSeconds == 0) {
         sendPending();
+    }
+    if (sending_ && ++sendingTicks_ == kSlowTicks) {
+        showPending();
     }
 }
 

@@ -36,7 +36,8 @@ public Q_SLOTS:
     void Answer() override;
     void Mark() override;
     // Every second in test mode: a heartbeat to the server once a minute (which counts the
-    // time), answers still pending sent again every ten seconds.
+    // time), answers still pending sent again every ten seconds; a send that takes longer
+    // than a second is told in the status line.
     void Tick() override;
     void SubmitClicked() override;
     void ExitClicked() override;
@@ -80,6 +81,8 @@ private:
     int seconds_ = 0;
     QLabel* explanation_ = nullptr;
     bool sending_ = false;
+    // Ticks of the timer while the current send is under way.
+    int sendingTicks_ = 0;
     bool beating_ = false;
     bool waitingForLine_ = false;
     // The item whose picture is wanted, and whether a fetch is under way.

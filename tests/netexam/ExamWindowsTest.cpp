@@ -539,6 +539,9 @@ TEST_F(ExamWindows, ASilentServerNeverHoldsTheWindowUpAndClosingLosesNothing) {
     }
     EXPECT_GE(ticks, 20);
     EXPECT_TRUE(w->lineBusy());
+    // Two seconds on, the status line says they are still on their way.
+    w->Tick();
+    w->Tick();
     expectPending(*w, 5);
 
     // Closed while an answer is on its way: the line's thread ends with its call, and the
