@@ -287,7 +287,8 @@ void FrmKsKaoShi::sendPending() {
 }
 
 void FrmKsKaoShi::delivered(const Verdicts& verdicts) {
-    if (review_ || leavingNow_) {
+    // Nothing sent (the call failed before the first answer): the timer tries again.
+    if (review_ || leavingNow_ || verdicts.isEmpty()) {
         return;
     }
     const ExamAnswers::Sent sent = answers_->apply(verdicts);
