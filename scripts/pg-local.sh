@@ -79,6 +79,9 @@ fi
 max_connections="${LANVIK_PG_MAX_CONNECTIONS:-200}"
 [[ "$max_connections" =~ ^[0-9]+$ ]] || die "LANVIK_PG_MAX_CONNECTIONS '$max_connections' is not a number"
 pool="$dir/pool"
+# Server connections per pool (the load benchmark tries other sizes).
+pool_size="${LANVIK_PG_POOL_SIZE:-20}"
+[[ "$pool_size" =~ ^[0-9]+$ ]] && [ "$pool_size" -ge 1 ] || die "LANVIK_PG_POOL_SIZE '$pool_size' is not a positive number"
 pgbouncer=/usr/sbin/pgbouncer
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -457,8 +460,8 @@ auth_file = $pool/userlist.txt
 admin_users =
 stats_users =
 pool_mode = transaction
-default_pool_size = 20
-max_db_connections = 30
+default_pool_size = $pool_size
+max_db_connections = $((pool_size + 10))
 max_client_conn = 1000
 server_reset_query = RESET ALL; $pool_session
 server_reset_query_always = 1
