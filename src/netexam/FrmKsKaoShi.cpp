@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kHeartbeatSeconds = 60;
 constexpr int kResendSeconds = 10;
+// The longest wait for the line before submitting or pausing: a connection and a call.
+constexpr int kLineWaitSeconds = 40;
 // Ticks a send may take before the status line says the answers are still on their way.
 constexpr int kSlowTicks = 2;
 
@@ -331,6 +333,9 @@ void FrmKsKaoShi::waitForLine() {
     setEnabled(false);
     QEventLoop loop;
     connect(line_.get(), &ExamLine::idle, &loop, &QEventLoop::quit);
+    // A line that went silent in the middle of a call is not waited for longer than a
+    // connection and a call may take: what has not arrived by then counts as pending.
+    QTimer::singleShot(kLineWaitSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     setEnabled(true);
     waitingForLine_ = false;
