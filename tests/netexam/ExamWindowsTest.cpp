@@ -66,15 +66,6 @@ protected:
             clickOn(child<QLabel>(w, (u8("Lab") + l).toUtf8().constData()));
         }
     }
-    // Lets the window's calls to the server come back (the window sends on a thread of its own).
-    static void settle(const FrmKsKaoShi& w) {
-        QElapsedTimer waited;
-        waited.start();
-        while (w.lineBusy() && waited.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        }
-        EXPECT_FALSE(w.lineBusy());
-    }
     // Answers the five items from the first: A, C, ABD, 120, 答.
     static void answerFive(FrmKsKaoShi& w) {
         w.GoToItem(1);
