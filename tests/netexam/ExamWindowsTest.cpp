@@ -2,6 +2,7 @@
 #include "netexam/FrmKsDengLu.h"
 #include "netexam/FrmKsKaoShi.h"
 #include "netexam/ServerCalls.h"
+#include "netexam/ExamSession.h"
 #include "question/Answer.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
@@ -469,6 +470,26 @@ TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBac
     EXPECT_TRUE(env.ctx.state.ExamSessionExaminee.isEmpty());
     // The newer window keeps its session: the old one did not log in again behind it.
     EXPECT_TRUE(netexam::SaveUsedMinutes(elsewhere.ctx, examinee(), category(), 0));
+}
+
+TEST_F(ExamWindows, ASessionTheLineRenewsIsTheWindowsToo) {
+    auto w = openExam(examinee(), password());
+    settle(*w);
+    const QString before = env.ctx.state.ExamSession;
+    sql(u8("UPDATE lanvik_sessions SET expires = now() - interval '1 second' "
+           "WHERE kind = 'exam' AND 考试人 = $1"),
+        {examinee()});
+    clickLetters(*w, u8("A"));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("A"));
+    // The line logged in again; the window's own calls go on with that session instead of
+    // logging in once more (and ending the line's).
+    const QString renewed = env.ctx.state.ExamSession;
+    EXPECT_NE(renewed, before);
+    EXPECT_TRUE(netexam::LoadExamItems(env.ctx).has_value());
+    EXPECT_EQ(env.ctx.state.ExamSession, renewed);
+    EXPECT_TRUE(env.dialogs.shown.isEmpty());
 }
 
 // A port where the connection is taken but nothing ever answers: a server that hangs, or a
