@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 // The examinee login and the exam window against the throw-away server.
@@ -470,6 +474,46 @@ TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBac
     EXPECT_TRUE(env.ctx.state.ExamSessionExaminee.isEmpty());
     // The newer window keeps its session: the old one did not log in again behind it.
     EXPECT_TRUE(netexam::SaveUsedMinutes(elsewhere.ctx, examinee(), category(), 0));
+}
+
+TEST_F(ExamWindows, AnswersPendingWhenTheProgramIsKilledAreSentAfterTheRestart) {
+    // The program runs in a child process of its own and is killed there with five answers
+    // pending: nothing but what each answer wrote before it was sent survives.
+    // (The child runs this test from its start again: it finds the program folder made here.)
+    std::optional<QTemporaryDir> made;
+    if (qEnvironmentVariableIsEmpty("LANVIK_TEST_PROGRAM_DIR")) {
+        made.emplace();
+        ASSERT_TRUE(made->isValid());
+        qputenv("LANVIK_TEST_PROGRAM_DIR", made->path().toUtf8());
+    }
+    const QString program = qEnvironmentVariable("LANVIK_TEST_PROGRAM_DIR") + u'/';
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            env.ctx.state.AppDir = program;
+            auto w = openExam(examinee(), password());
+            cutLine();
+            answerFive(*w);
+            settle(*w);
+            if (w->pendingCount() == 5) {
+                env.dir.remove();  // nobody is left to remove the child's own folder
+                std::raise(SIGKILL);
+            }
+            std::exit(1);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv("LANVIK_TEST_PROGRAM_DIR");
+
+    env.ctx.state.AppDir = program;
+    env.dialogs.shown.clear();
+    auto w = openExam(examinee(), password());
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("上次考试还有 5 个回答没有送达服务器")));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    const char* const given[] = {"A", "C", "ABD", "120", "答"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), u8(given[i - 1])) << i;
+    }
 }
 
 TEST_F(ExamWindows, ASessionTheLineRenewsIsTheWindowsToo) {
