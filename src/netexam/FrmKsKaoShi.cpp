@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace netexam {
@@ -450,6 +451,12 @@ bool FrmKsKaoShi::submit() {
         ctx_.dialogs.message(positionLost());
         return false;
     }
+    // While it waits the window handles events: a heartbeat saying the time is up must not
+    // submit a second time.
+    if (submitting_) {
+        return false;
+    }
+    const QScopedValueRollback<bool> once(submitting_, true);
     // Every answer must be on the server before it scores the set.
     waitForLine();
     if (review_ || leavingNow_) {

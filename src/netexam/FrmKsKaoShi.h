@@ -85,6 +85,7 @@ private:
     int sendingTicks_ = 0;
     bool beating_ = false;
     bool waitingForLine_ = false;
+    bool submitting_ = false;
     // The item whose picture is wanted, and whether a fetch is under way.
     qint64 wantedPicture_ = 0;
     bool fetching_ = false;
