@@ -434,8 +434,17 @@ void FrmKsKaoShi::SubmitClicked() {
                 QStringLiteral("[考试人]、[考类]为空，不能查看此考生的考试成绩！"));
             return;
         }
-        const QString report = CollateResult(ctx_, remote::Caller::Examinee,
-                                             s.ExamineeRecord.Examinee, s.ExamCategory.Name);
+        const QString examinee = s.ExamineeRecord.Examinee;
+        const QString category = s.ExamCategory.Name;
+        QString report;
+        {
+            app::BusyPointer busy(ctx_.dialogs);
+            setEnabled(false);
+            app::RunOffUiThread(ctx_, [&](Context& worker) {
+                report = CollateResult(worker, remote::Caller::Examinee, examinee, category);
+            });
+            setEnabled(true);
+        }
         ctx_.dialogs.message(report.isEmpty() ? QStringLiteral("网络出现异常了！") : report);
         return;
     }
