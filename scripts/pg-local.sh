@@ -3,6 +3,7 @@
 #
 #   scripts/pg-local.sh start    [DIR]   initialise (first time), start, create QorTiKu100
 #   scripts/pg-local.sh stop     [DIR]   stop and remove the folder
+#   scripts/pg-local.sh halt     [DIR]   stop the server only, keeping the folder (start resumes)
 #   scripts/pg-local.sh status   [DIR]   running or not (exit 0 / 3)
 #   scripts/pg-local.sh env      [DIR]   export lines for the tests: eval "$(scripts/pg-local.sh env)"
 #   scripts/pg-local.sh selftest [DIR]   server/tests.sql plus the client role's real logins
@@ -36,7 +37,7 @@ database=QorTiKu100
 instance=LANVIK
 
 usage() {
-    echo "usage: $0 start|stop|status|env|selftest|pool [DIR]" >&2
+    echo "usage: $0 start|stop|halt|status|env|selftest|pool [DIR]" >&2
     exit 2
 }
 
@@ -78,6 +79,9 @@ fi
 max_connections="${LANVIK_PG_MAX_CONNECTIONS:-200}"
 [[ "$max_connections" =~ ^[0-9]+$ ]] || die "LANVIK_PG_MAX_CONNECTIONS '$max_connections' is not a number"
 pool="$dir/pool"
+# Server connections per pool (the load benchmark tries other sizes).
+pool_size="${LANVIK_PG_POOL_SIZE:-20}"
+[[ "$pool_size" =~ ^[0-9]+$ ]] && [ "$pool_size" -ge 1 ] || die "LANVIK_PG_POOL_SIZE '$pool_size' is not a positive number"
 pgbouncer=/usr/sbin/pgbouncer
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -287,6 +291,15 @@ stop() {
     echo "pg-local: stopped, $dir removed"
 }
 
+# The server goes down as a real one would (its clients' connections are cut); the folder and
+# the pool stay, and `start` brings it back with its data.
+halt() {
+    if running; then
+        as_runner "$bin/pg_ctl" -D "$data" -m fast -w -t 60 -s stop
+    fi
+    echo "pg-local: halted ($dir)"
+}
+
 status() {
     if running; then
         echo "pg-local: running on 127.0.0.1:$port ($dir)"
@@ -300,6 +313,7 @@ print_env() {
     echo "export LANVIK_TEST_SERVER=$(shell_quote "$(connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")")"
     echo "export LANVIK_TEST_SERVER_OWNER=$(shell_quote "$(connection_string lanvik_owner "$LANVIK_PG_OWNER_PASSWORD")")"
     echo "export LANVIK_TEST_SERVER_CA=$(shell_quote "$dir/tls/ca.crt")"
+    echo "export LANVIK_TEST_SERVER_DIR=$(shell_quote "$dir")"
     if pool_running; then
         echo "export LANVIK_TEST_POOL=$(shell_quote "$(pool_connection_string lanvik_client "$LANVIK_PG_CLIENT_PASSWORD")")"
     fi
@@ -446,8 +460,8 @@ auth_file = $pool/userlist.txt
 admin_users =
 stats_users =
 pool_mode = transaction
-default_pool_size = 20
-max_db_connections = 30
+default_pool_size = $pool_size
+max_db_connections = $((pool_size + 10))
 max_client_conn = 1000
 server_reset_query = RESET ALL; $pool_session
 server_reset_query_always = 1
@@ -693,6 +707,7 @@ flock 9
 case "$command" in
     start) start ;;
     stop) stop ;;
+    halt) halt ;;
     status) status ;;
     env) print_env ;;
     selftest) selftest ;;

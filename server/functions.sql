@@ -94,9 +94,14 @@ LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
     SELECT value::numeric FROM lanvik_settings WHERE name = setting
 $$;
 
+-- This and the two window tests below run on every exam call: they carry no SET clause, so
+-- that the planner inlines them into the caller (a SET clause costs a settings save and
+-- restore per call, about a fifth of an answer's server time). They name nothing through the
+-- search path (digest is qualified) and, like every lvk_ function, only the owner's functions
+-- call them, each with its own pinned search_path.
 CREATE FUNCTION lvk_token_hash(token text) RETURNS bytea
-LANGUAGE sql IMMUTABLE SET search_path = lanvik, public, pg_temp AS $$
-    SELECT digest(coalesce(token, ''), 'sha256')
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT lanvik.digest(coalesce(token, ''), 'sha256')
 $$;
 
 -- A new session: 128 random bits as hex; only the hash is stored.
@@ -1311,14 +1316,14 @@ $$;
 -- The category's scheduled window is open now: 开考时间 passed (or none), 结考时间 not yet
 -- reached (or none). Server local time, as the calling API function sets it.
 CREATE FUNCTION lvk_window_open(category 考类表) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
+LANGUAGE sql STABLE AS $$
     SELECT (category.开考时间 IS NULL OR category.开考时间 <= localtimestamp)
        AND (category.结考时间 IS NULL OR localtimestamp < category.结考时间)
 $$;
 
 -- The category's 结考时间 has come.
 CREATE FUNCTION lvk_window_closed(category 考类表) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = lanvik, public, pg_temp AS $$
+LANGUAGE sql STABLE AS $$
     SELECT category.结考时间 IS NOT NULL AND category.结考时间 <= localtimestamp
 $$;
 

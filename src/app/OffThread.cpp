@@ -35,6 +35,7 @@ void RunOffUiThread(Context& ctx, const std::function<void(Context&)>& task) {
     DeferredDialogs dialogs;
     Context worker(ctx.settings, dialogs, ctx.clock);
     worker.state = ctx.state;
+    const QString examSession = ctx.state.ExamSession;
     QThread* thread = QThread::create([&worker, &task] {
         try {
             task(worker);
@@ -52,6 +53,14 @@ void RunOffUiThread(Context& ctx, const std::function<void(Context&)>& task) {
 
     ProgramState& s = ctx.state;
     s.RemoteSession = worker.state.RemoteSession;
+    // The exam session too when the task changed it: renewed, or dropped because a newer
+    // login of the examinee ended it. (Meanwhile the window's own line may have renewed it.)
+    if (worker.state.ExamSession != examSession) {
+        s.ExamSession = worker.state.ExamSession;
+        s.ExamSessionCategory = worker.state.ExamSessionCategory;
+        s.ExamSessionExaminee = worker.state.ExamSessionExaminee;
+        s.ExamSessionPassword = worker.state.ExamSessionPassword;
+    }
     s.LastFallbackStamp = worker.state.LastFallbackStamp;
     s.FallbackSeq = worker.state.FallbackSeq;
     s.CurrentUser.QuestionId = worker.state.CurrentUser.QuestionId;

@@ -79,6 +79,11 @@ QList<LibpqParameter> libpqParameters(const ServerAddress& address, const Server
         {"user", address.user.toUtf8()},
         {"password", address.password.toUtf8()},
         {"connect_timeout", QByteArray::number(serverConnectTimeoutSeconds)},
+        {"keepalives", "1"},
+        {"keepalives_idle", QByteArray::number(serverSilenceSeconds / 2)},
+        {"keepalives_interval", QByteArray::number(serverSilenceSeconds / 4)},
+        {"keepalives_count", "2"},
+        {"tcp_user_timeout", QByteArray::number(serverSilenceSeconds * 1000)},
         {"application_name", "lanvik"},
         {"client_encoding", "UTF8"},
         // Dates come back as ISO text, which the reader expects.

@@ -43,6 +43,10 @@ constexpr int serverCommandTimeoutSeconds = 15;
 // so that nobody can hold the server's rows for longer.
 constexpr int serverLockTimeoutSeconds = 5;
 constexpr int serverIdleInTransactionSeconds = 60;
+// A line that goes silent in the middle of a call (packets dropped, a cable pulled) is given
+// up after about this long instead of the system's quarter of an hour: keepalive probes while
+// a call waits for its answer, and the kernel's limit on data left unacknowledged.
+constexpr int serverSilenceSeconds = 20;
 
 using LibpqParameter = std::pair<QByteArray, QByteArray>;
 

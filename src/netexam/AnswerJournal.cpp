@@ -131,7 +131,10 @@ bool AnswerJournal::append(qint64 key, const QString& answer, JournalEntry* entr
 }
 
 void AnswerJournal::settle(qint64 seq) {
-    pending_.removeIf([seq](const JournalEntry& e) { return e.seq == seq; });
+    // Only what is still pending: nothing is written after remove().
+    if (pending_.removeIf([seq](const JournalEntry& e) { return e.seq == seq; }) == 0) {
+        return;
+    }
     // A settle note lost in a crash only sends the answer once more, which the server
     // takes as the same answer: no sync needed.
     writeLine(lineOf({{kSettled, seq}}), false);

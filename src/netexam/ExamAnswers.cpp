@@ -4,6 +4,31 @@
 
 namespace netexam {
 
+namespace {
+
+// Whether the server's verdict on one entry lets the next one go.
+bool goesOn(AnswerVerdict verdict) {
+    return verdict == AnswerVerdict::Accepted || verdict == AnswerVerdict::NotHis;
+}
+
+}  // namespace
+
+Verdicts SendEntries(Context& ctx, const QList<JournalEntry>& entries,
+                     const std::function<bool()>& stop) {
+    Verdicts verdicts;
+    for (const JournalEntry& entry : entries) {
+        if (stop && stop()) {
+            break;
+        }
+        const AnswerVerdict verdict = SendAnswer(ctx, entry.key, entry.answer);
+        verdicts.append({entry.seq, verdict});
+        if (!goesOn(verdict)) {
+            break;
+        }
+    }
+    return verdicts;
+}
+
 ExamAnswers::ExamAnswers(Context& ctx, const QString& folder, const QString& category,
                          const QString& examinee)
     : ctx_(ctx), journal_(folder, category, examinee) {}
@@ -12,42 +37,35 @@ QString JournalFolder(const app::ProgramState& state) {
     return state.AppDir + QStringLiteral("KsJournal/");
 }
 
+bool ExamAnswers::record(qint64 key, const QString& answer) {
+    return journal_.append(key, answer);
+}
+
 ExamAnswers::Sent ExamAnswers::answer(qint64 key, const QString& answer) {
-    if (journal_.append(key, answer)) {
-        if (lineDown_) {
-            Sent waiting;
-            waiting.stop = AnswerVerdict::Unreachable;
-            return waiting;
-        }
-        return resend();
+    if (!record(key, answer)) {
+        Sent lost;
+        lost.lost = true;
+        return lost;
     }
-    // Without the journal the answer can still arrive, but only after the ones before it.
-    Sent sent = resend();
-    if (sent.stop != AnswerVerdict::Accepted) {
-        sent.lost = true;
-        return sent;
-    }
-    sent.stop = SendAnswer(ctx_, key, answer);
-    sent.lost = sent.stop != AnswerVerdict::Accepted;
-    sent.arrived += sent.lost ? 0 : 1;
-    return sent;
+    return resend();
 }
 
 ExamAnswers::Sent ExamAnswers::resend() {
+    return apply(SendEntries(ctx_, journal_.pending()));
+}
+
+ExamAnswers::Sent ExamAnswers::apply(const Verdicts& verdicts) {
     Sent sent;
-    while (!journal_.pending().isEmpty()) {
-        const JournalEntry entry = journal_.pending().first();
-        const AnswerVerdict verdict = SendAnswer(ctx_, entry.key, entry.answer);
-        lineDown_ = verdict == AnswerVerdict::Unreachable;
+    for (const auto& [seq, verdict] : verdicts) {
         switch (verdict) {
             case AnswerVerdict::Accepted:
-                journal_.settle(entry.seq);
+                journal_.settle(seq);
                 ++sent.arrived;
                 continue;
             case AnswerVerdict::NotHis:
                 // Not an item of this set (a set drawn anew since): it can never arrive.
                 app::log::failed(app::log::netexam(), "resend", QStringLiteral("item refused"));
-                journal_.settle(entry.seq);
+                journal_.settle(seq);
                 sent.stop = verdict;
                 continue;
             case AnswerVerdict::Submitted:

@@ -120,29 +120,36 @@ QString LoadExamPicture(Context& ctx, const QString& questionId, const QString& 
     if (!text::isSet(pictureName, QStringLiteral("  ")) || (which != 1 && which != 2)) {
         return {};
     }
-    const QString folder = ctx.state.ExamPictureDir;
+    const std::optional<QByteArray> bytes = FetchExamPicture(ctx, questionId, which);
+    return bytes ? StoreExamPicture(ctx.state.ExamPictureDir, pictureName, *bytes) : QString();
+}
+
+std::optional<QByteArray> FetchExamPicture(Context& ctx, const QString& questionId, int which) {
+    try {
+        const db::Rows rows = remote::CallServer(
+            ctx, Caller::Examinee, QStringLiteral("lanvik_exam_picture"), {questionId, which});
+        return rows.size() == 1 && !rows.value(0, 1).isNull() ? rows.value(0, 1).toByteArray()
+                                                              : QByteArray();
+    } catch (const std::exception& error) {
+        app::log::caught(app::log::netexam(), "FetchExamPicture", error);
+        DropIfEndedElsewhere(ctx, error);
+        return std::nullopt;
+    }
+}
+
+QString StoreExamPicture(const QString& folder, const QString& pictureName,
+                         const QByteArray& bytes) {
     if (!QDir().mkpath(folder)) {
-        app::log::failed(app::log::netexam(), "LoadExamPicture",
+        app::log::failed(app::log::netexam(), "StoreExamPicture",
                          QStringLiteral("cannot make the picture folder"));
         return {};
     }
     const QString target = folder + QStringLiteral("MyTempTu.") + pictureName.right(3);
-    try {
-        const db::Rows rows = remote::CallServer(
-            ctx, Caller::Examinee, QStringLiteral("lanvik_exam_picture"), {questionId, which});
-        const QByteArray bytes = rows.size() == 1 && !rows.value(0, 1).isNull()
-                                     ? rows.value(0, 1).toByteArray()
-                                     : QByteArray();
-        if (bytes.isEmpty()) {
-            QFile::remove(target);  // no stale picture of another question
-            return {};
-        }
-        return writeWhole(target, bytes) ? target : QString();
-    } catch (const std::exception& error) {
-        app::log::caught(app::log::netexam(), "LoadExamPicture", error);
-        DropIfEndedElsewhere(ctx, error);
+    if (bytes.isEmpty()) {
+        QFile::remove(target);  // no stale picture of another question
         return {};
     }
+    return writeWhole(target, bytes) ? target : QString();
 }
 
 }  // namespace netexam

@@ -52,7 +52,15 @@ std::optional<int> PauseExam(Context& ctx);
 // Copies picture `which` of a question of the examinee's set into ExamPictureDir +
 // "MyTempTu." + the picture name's last three characters (the folder made when missing) and
 // returns that file; "" when the question has no such picture or it cannot be fetched.
+// FetchExamPicture then StoreExamPicture.
 QString LoadExamPicture(Context& ctx, const QString& questionId, const QString& pictureName,
                         int which);
+// The bytes of picture `which` (1 or 2) of a question of the examinee's set: empty when it
+// has none, nullopt when the server could not be asked (nothing shown).
+std::optional<QByteArray> FetchExamPicture(Context& ctx, const QString& questionId, int which);
+// Writes fetched bytes where LoadExamPicture puts them and returns the file; "" when there
+// are none (a stale picture of another question is removed) or they cannot be written.
+QString StoreExamPicture(const QString& folder, const QString& pictureName,
+                         const QByteArray& bytes);
 
 }  // namespace netexam

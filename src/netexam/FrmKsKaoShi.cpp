@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Log.h"
+#include "app/OffThread.h"
 #include "app/Text.h"
 #include "netexam/ExamServer.h"
 #include "netexam/ExamSession.h"
@@ -13,8 +14,10 @@
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace netexam {
@@ -23,6 +26,10 @@ namespace {
 
 constexpr int kHeartbeatSeconds = 60;
 constexpr int kResendSeconds = 10;
+// The longest wait for the line before submitting or pausing: a connection and a call.
+constexpr int kLineWaitSeconds = 40;
+// Ticks a send may take before the status line says the answers are still on their way.
+constexpr int kSlowTicks = 2;
 
 QString pauseCaption() {
     return QStringLiteral("封卷再考");
@@ -48,7 +55,10 @@ FrmKsKaoShi::FrmKsKaoShi(app::Context& ctx, QWidget* parent)
     load();
 }
 
-FrmKsKaoShi::~FrmKsKaoShi() = default;
+FrmKsKaoShi::~FrmKsKaoShi() {
+    // The call under way ends (or times out) before anything it would report to goes.
+    line_.reset();
+}
 
 // ---- opening -------------------------------------------------------------------------------
 
@@ -65,6 +75,7 @@ void FrmKsKaoShi::load() {
     }
     answers_ = std::make_unique<ExamAnswers>(ctx_, JournalFolder(ctx_.state),
                                              ctx_.state.ExamCategory.Name, e.Examinee);
+    line_ = std::make_unique<ExamLine>(ctx_);
     if (review_) {
         // A submitted exam takes no more answers: whatever waited is void.
         answers_->finish();
@@ -89,16 +100,21 @@ bool FrmKsKaoShi::loadItems() {
         return false;
     }
     items_ = items->mid(0, ui::ItemGrid::kButtons);
+    markPendingAnswers();
+    return true;
+}
+
+void FrmKsKaoShi::markPendingAnswers() {
     // An answer still on its way is the examinee's answer.
-    if (answers_) {
-        for (practice::ExamItem& it : items_) {
-            if (answers_->isPending(it.key)) {
-                it.givenAnswer = answers_->pendingAnswer(it.key);
-                it.marker.clear();
-            }
+    if (!answers_) {
+        return;
+    }
+    for (practice::ExamItem& it : items_) {
+        if (answers_->isPending(it.key)) {
+            it.givenAnswer = answers_->pendingAnswer(it.key);
+            it.marker.clear();
         }
     }
-    return true;
 }
 
 void FrmKsKaoShi::openWithoutItems() {
@@ -127,8 +143,8 @@ void FrmKsKaoShi::offerJournal() {
         answers_->finish();
         return;
     }
-    resendPending();
-    loadItems();
+    markPendingAnswers();
+    sendPending();
 }
 
 void FrmKsKaoShi::showMode() {
@@ -138,6 +154,10 @@ void FrmKsKaoShi::showMode() {
 void FrmKsKaoShi::showTimes() {
     const app::ExamineeFields& e = ctx_.state.ExamineeRecord;
     ExamItemWindow::showTimes(e.ExamMinutes - e.UsedMinutes, e.ExamMinutes);
+}
+
+bool FrmKsKaoShi::lineBusy() const {
+    return line_ && line_->waiting() > 0;
 }
 
 int FrmKsKaoShi::pendingCount() const {
@@ -154,10 +174,15 @@ void FrmKsKaoShi::showPending() {
     }
     const int waiting = pendingCount();
     QString text;
-    if (waiting > 0) {
+    if (waiting > 0 && !online_) {
         text = QStringLiteral(
                    "有 %1 个回答尚未送达服务器（已保存在本机），连接恢复后将按顺序自动补发。")
                    .arg(waiting);
+    } else if (waiting > 0 && sendingTicks_ >= kSlowTicks) {
+        // The line has not answered for a while; an answer on a good line is not worth a
+        // line that comes and goes.
+        text =
+            QStringLiteral("有 %1 个回答尚未送达服务器（已保存在本机），正在发送……").arg(waiting);
     } else if (!online_) {
         text = QStringLiteral("与服务器的连接中断，正在重试……");
     }
@@ -170,7 +195,39 @@ void FrmKsKaoShi::showPending() {
 void FrmKsKaoShi::showPicture(const practice::ExamItem& item) {
     ui::MediaView* view = panel_->picture();
     view->clear();
-    const QString file = LoadExamPicture(ctx_, item.questionId, item.picture, 1);
+    view->hide();
+    wantedPicture_ = text::isSet(item.picture, QStringLiteral("  ")) ? item.key : 0;
+    // One fetch at a time: a slow line does not pile up the pictures of items passed by.
+    if (wantedPicture_ != 0 && !fetching_) {
+        fetchPicture(wantedPicture_);
+    }
+}
+
+void FrmKsKaoShi::fetchPicture(qint64 key) {
+    const practice::ExamItem* item = current();
+    if (line_ == nullptr || item == nullptr || item->key != key) {
+        return;
+    }
+    fetching_ = true;
+    line_->run([id = item->questionId](Context& line) { return FetchExamPicture(line, id, 1); },
+               [this, key](const std::optional<QByteArray>& bytes) { pictureFetched(key, bytes); });
+}
+
+void FrmKsKaoShi::pictureFetched(qint64 key, const std::optional<QByteArray>& bytes) {
+    fetching_ = false;
+    const practice::ExamItem* item = current();
+    if (item == nullptr || wantedPicture_ == 0) {
+        return;
+    }
+    if (key != wantedPicture_) {
+        fetchPicture(wantedPicture_);
+        return;
+    }
+    if (!bytes) {
+        return;
+    }
+    ui::MediaView* view = panel_->picture();
+    const QString file = StoreExamPicture(ctx_.state.ExamPictureDir, item->picture, *bytes);
     view->setVisible(!file.isEmpty() && (view->showFile(file) || ui::isMediaFile(file)));
 }
 
@@ -200,13 +257,8 @@ void FrmKsKaoShi::Answer() {
     const QString given = question::IsTyped(it.type)
                               ? question::NormaliseAnswer(panel_->typedText(), question::kTestTyped)
                               : panel_->markedLetters();
-    const ExamAnswers::Sent sent = answers_->answer(it.key, given);
-    online_ = sent.stop != AnswerVerdict::Unreachable;
-    if (endedElsewhere()) {
-        return;
-    }
-    if (sent.lost) {
-        showPending();
+    // Journaled first: from here on the answer is not lost, whatever the line does.
+    if (!answers_->record(it.key, given)) {
         ctx_.dialogs.message(QStringLiteral("回答未能保存，也未能送达服务器，请再回答一次！"));
         return;
     }
@@ -214,22 +266,80 @@ void FrmKsKaoShi::Answer() {
     it.marker.clear();
     saved_->setText(given);
     grid_->paint(nav_.position(), ui::ItemGrid::Answered);
+    sendPending();
     showPending();
-    if (sent.stop == AnswerVerdict::TimeUp) {
-        timeUp();
-        return;
-    }
-    if (sent.stop == AnswerVerdict::Closed) {
-        timer_->stop();
-        ctx_.dialogs.message(QStringLiteral("本考类的结考时间已到，考试已经结束，不能再回答！"));
-        return;
-    }
-    if (sent.stop == AnswerVerdict::Submitted) {
-        ctx_.dialogs.message(QStringLiteral("本次考试已经提交，不能再回答！"));
-        return;
-    }
     MoveNext();
     panel_->setFocus();
+}
+
+void FrmKsKaoShi::sendPending() {
+    if (sending_ || review_ || !line_ || pendingCount() == 0) {
+        return;
+    }
+    sending_ = true;
+    sendingTicks_ = 0;
+    const ExamLine* line = line_.get();
+    line_->run(
+        [entries = answers_->pending(), line](Context& ctx) {
+            return SendEntries(ctx, entries, [line] { return line->stopping(); });
+        },
+        [this](const Verdicts& verdicts) {
+            sending_ = false;
+            delivered(verdicts);
+        });
+}
+
+void FrmKsKaoShi::delivered(const Verdicts& verdicts) {
+    // Nothing sent (the call failed before the first answer): the timer tries again.
+    if (review_ || leavingNow_ || verdicts.isEmpty()) {
+        return;
+    }
+    const ExamAnswers::Sent sent = answers_->apply(verdicts);
+    online_ = sent.stop != AnswerVerdict::Unreachable;
+    showPending();
+    if (endedElsewhere()) {
+        return;
+    }
+    switch (sent.stop) {
+        case AnswerVerdict::TimeUp:
+            timeUp();
+            return;
+        case AnswerVerdict::Closed:
+            timer_->stop();
+            ctx_.dialogs.message(
+                QStringLiteral("本考类的结考时间已到，考试已经结束，不能再回答！"));
+            return;
+        case AnswerVerdict::Submitted:
+            ctx_.dialogs.message(QStringLiteral("本次考试已经提交，不能再回答！"));
+            return;
+        case AnswerVerdict::Accepted:
+        case AnswerVerdict::NotHis:
+            // Answers given while these were on their way go next.
+            sendPending();
+            return;
+        case AnswerVerdict::NoSession:
+        case AnswerVerdict::Unreachable:
+            // Tried again by the timer.
+            return;
+    }
+}
+
+void FrmKsKaoShi::waitForLine() {
+    sendPending();
+    if (waitingForLine_ || !line_ || line_->waiting() == 0) {
+        return;
+    }
+    waitingForLine_ = true;
+    app::BusyPointer busy(ctx_.dialogs);
+    setEnabled(false);
+    QEventLoop loop;
+    connect(line_.get(), &ExamLine::idle, &loop, &QEventLoop::quit);
+    // A line that went silent in the middle of a call is not waited for longer than a
+    // connection and a call may take: what has not arrived by then counts as pending.
+    QTimer::singleShot(kLineWaitSeconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    setEnabled(true);
+    waitingForLine_ = false;
 }
 
 void FrmKsKaoShi::Mark() {
@@ -254,16 +364,12 @@ void FrmKsKaoShi::Tick() {
     if (seconds_ >= kHeartbeatSeconds) {
         seconds_ = 0;
         heartbeat();
-    } else if (seconds_ % kResendSeconds == 0 && pendingCount() > 0) {
-        resendPending();
+    } else if (seconds_ % kResendSeconds == 0) {
+        sendPending();
     }
-}
-
-void FrmKsKaoShi::resendPending() {
-    const ExamAnswers::Sent sent = answers_->resend();
-    online_ = sent.stop != AnswerVerdict::Unreachable;
-    showPending();
-    endedElsewhere();
+    if (sending_ && ++sendingTicks_ == kSlowTicks) {
+        showPending();
+    }
 }
 
 bool FrmKsKaoShi::endedElsewhere() {
@@ -280,21 +386,32 @@ bool FrmKsKaoShi::endedElsewhere() {
 }
 
 void FrmKsKaoShi::heartbeat() {
-    // Answers first: the server takes them until its clock says the time is up.
-    if (pendingCount() > 0) {
-        resendPending();
+    // Answers first (the line keeps the order): the server takes them until its clock says
+    // the time is up.
+    sendPending();
+    if (beating_ || !line_) {
+        return;
     }
-    const std::optional<int> used = ExamHeartbeat(ctx_);
+    beating_ = true;
+    line_->run([](Context& ctx) { return ExamHeartbeat(ctx); },
+               [this](const std::optional<int>& used) {
+                   beating_ = false;
+                   beaten(used);
+               });
+}
+
+void FrmKsKaoShi::beaten(const std::optional<int>& used) {
+    if (review_ || leavingNow_) {
+        return;
+    }
     online_ = used.has_value();
     showPending();
-    if (endedElsewhere()) {
+    if (endedElsewhere() || !used) {
         return;
     }
-    if (!used) {
-        return;
-    }
+    app::ExamineeFields& e = ctx_.state.ExamineeRecord;
+    e.UsedMinutes = *used;
     showTimes();
-    const app::ExamineeFields& e = ctx_.state.ExamineeRecord;
     if (e.UsedMinutes >= e.ExamMinutes) {
         timeUp();
     }
@@ -317,8 +434,17 @@ void FrmKsKaoShi::SubmitClicked() {
                 QStringLiteral("[考试人]、[考类]为空，不能查看此考生的考试成绩！"));
             return;
         }
-        const QString report = CollateResult(ctx_, remote::Caller::Examinee,
-                                             s.ExamineeRecord.Examinee, s.ExamCategory.Name);
+        const QString examinee = s.ExamineeRecord.Examinee;
+        const QString category = s.ExamCategory.Name;
+        QString report;
+        {
+            app::BusyPointer busy(ctx_.dialogs);
+            setEnabled(false);
+            app::RunOffUiThread(ctx_, [&](Context& worker) {
+                report = CollateResult(worker, remote::Caller::Examinee, examinee, category);
+            });
+            setEnabled(true);
+        }
         ctx_.dialogs.message(report.isEmpty() ? QStringLiteral("网络出现异常了！") : report);
         return;
     }
@@ -334,13 +460,18 @@ bool FrmKsKaoShi::submit() {
         ctx_.dialogs.message(positionLost());
         return false;
     }
-    app::BusyPointer busy(ctx_.dialogs);
+    // While it waits the window handles events: a heartbeat saying the time is up must not
+    // submit a second time.
+    if (submitting_) {
+        return false;
+    }
+    const QScopedValueRollback<bool> once(submitting_, true);
     // Every answer must be on the server before it scores the set.
-    if (pendingCount() > 0) {
-        resendPending();
+    waitForLine();
+    if (review_ || leavingNow_) {
+        return false;
     }
     if (pendingCount() > 0) {
-        busy.release();
         ctx_.dialogs.message(
             QStringLiteral("还有 %1 个回答尚未送达服务器，请等连接恢复、回答全部送达后再交卷！")
                 .arg(pendingCount()));
@@ -350,10 +481,23 @@ bool FrmKsKaoShi::submit() {
     const QString examinee = s.ExamineeRecord.Examinee;
     const QString category = s.ExamCategory.Name;
     // The server scores the set; the percentage it keeps is its own.
-    const bool finished = FinishExam(ctx_, examinee, category, 0);
-    const QString report =
-        finished ? CollateResult(ctx_, remote::Caller::Examinee, examinee, category) : QString();
-    busy.release();
+    bool finished = false;
+    QString report;
+    {
+        app::BusyPointer busy(ctx_.dialogs);
+        setEnabled(false);
+        app::RunOffUiThread(ctx_, [&](Context& worker) {
+            finished = FinishExam(worker, examinee, category, 0);
+            if (finished) {
+                report = CollateResult(worker, remote::Caller::Examinee, examinee, category);
+            }
+        });
+        setEnabled(true);
+    }
+    ctx_.state.ExamineeRecord.Finished = ctx_.state.ExamineeRecord.Finished || finished;
+    if (endedElsewhere()) {
+        return false;
+    }
     if (report.isEmpty()) {
         ctx_.dialogs.message(QStringLiteral("网络出错误了！"));
         return false;
@@ -382,8 +526,12 @@ void FrmKsKaoShi::ExitClicked() {
         leave();
         return;
     }
-    if (pendingCount() > 0) {
-        resendPending();
+    if (waitingForLine_) {
+        return;
+    }
+    waitForLine();
+    if (leavingNow_ || review_) {
+        return;
     }
     if (pendingCount() > 0 &&
         !ctx_.dialogs.askYesNo(
@@ -399,7 +547,10 @@ void FrmKsKaoShi::ExitClicked() {
     }
     timer_->stop();
     // Without a line the server's clock stops by itself once the heartbeats stay away.
-    if (PauseExam(ctx_)) {
+    std::optional<int> used;
+    app::RunOffUiThread(ctx_, [&used](Context& worker) { used = PauseExam(worker); });
+    if (used) {
+        ctx_.state.ExamineeRecord.UsedMinutes = *used;
         showTimes();
     }
     leave();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <memory>
@@ -133,6 +135,17 @@ protected:
     void mendLine() {
         env.ctx.state.RemoteConnectionString = client_;
         env.ctx.closeConnections();
+    }
+
+    // Lets an exam window's calls to the server come back (it sends on a thread of its own).
+    template <typename Window>
+    static void settle(const Window& w) {
+        QElapsedTimer waited;
+        waited.start();
+        while (w.lineBusy() && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        EXPECT_FALSE(w.lineBusy());
     }
 
     TestEnv env;

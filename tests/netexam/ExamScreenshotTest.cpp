@@ -50,6 +50,7 @@ TEST_F(ExamScreenshots, Screenshots) {
         netexam::FrmKsKaoShi exam(env.ctx);
         exam.GoToItem(1);
         clickOn(exam.findChild<QWidget*>(u8("LabA")));
+        settle(exam);
         // The second answer cannot reach the server: it waits, shown on its button.
         cutLine();
         exam.GoToItem(3);
@@ -57,12 +58,14 @@ TEST_F(ExamScreenshots, Screenshots) {
         exam.GoToItem(2);
         clickOn(exam.findChild<QWidget*>(u8("LabC")));
         exam.GoToItem(2);
+        settle(exam);
         shoot(exam, "exam-test");
         mendLine();
     }
     openAs(finished(), QString());
     netexam::FrmKsKaoShi review(env.ctx);
     review.GoToItem(3);
+    settle(review);
     shoot(review, "exam-review");
 }
 

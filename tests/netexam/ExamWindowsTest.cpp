@@ -2,6 +2,7 @@
 #include "netexam/FrmKsDengLu.h"
 #include "netexam/FrmKsKaoShi.h"
 #include "netexam/ServerCalls.h"
+#include "netexam/ExamSession.h"
 #include "question/Answer.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
@@ -10,9 +11,24 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 // The examinee login and the exam window against the throw-away server.
 namespace {
@@ -54,6 +70,28 @@ protected:
         for (const QChar l : letters) {
             clickOn(child<QLabel>(w, (u8("Lab") + l).toUtf8().constData()));
         }
+    }
+    // Answers the five items from the first: A, C, ABD, 120, 答.
+    static void answerFive(FrmKsKaoShi& w) {
+        w.GoToItem(1);
+        clickLetters(w, u8("A"));
+        clickLetters(w, u8("C"));
+        clickLetters(w, u8("ABD"));
+        clickOn(button(w, "ButHuiDa"));
+        box(w, "TextHuiDa")->setText(u8("120"));
+        clickOn(button(w, "ButHuiDa"));
+        box(w, "TextHuiDa")->setText(u8("答"));
+        clickOn(button(w, "ButHuiDa"));
+    }
+    // Every answer waits on its button and in the status line.
+    static void expectPending(const FrmKsKaoShi& w, int count) {
+        EXPECT_EQ(w.pendingCount(), count);
+        for (int i = 1; i <= count; ++i) {
+            EXPECT_TRUE(w.grid().isPending(i)) << i;
+            EXPECT_EQ(w.grid().colourOf(i), ItemGrid::Answered) << i;
+        }
+        EXPECT_TRUE(w.statusText().startsWith(u8("有 %1 个回答尚未送达服务器").arg(count)));
+        EXPECT_TRUE(child<QLabel>(w, "LabZhuangTai")->isVisibleTo(&w));
     }
     static std::vector<int> colours(const FrmKsKaoShi& w) {
         std::vector<int> out;
@@ -241,11 +279,13 @@ TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
 
     clickLetters(*w, u8("A"));  // true/false, right: answered by one click
     EXPECT_EQ(w->currentItem(), 2);
+    settle(*w);
     EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("A"));
     EXPECT_DOUBLE_EQ(itemColumn(examinee(), 1, "考试得分").toDouble(), 1.0);
     // The single choice has its picture from the server in the exam picture folder.
     EXPECT_TRUE(QFileInfo::exists(env.ctx.state.ExamPictureDir + u8("MyTempTu.png")));
     clickLetters(*w, u8("B"));
+    settle(*w);
     EXPECT_EQ(itemColumn(examinee(), 2, "考试回答").toString(), u8("B"));
     // Marking only colours the button.
     clickOn(button(*w, "CmdBiaoJi"));
@@ -253,6 +293,7 @@ TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
     EXPECT_EQ(itemColumn(examinee(), 3, "标记人").toString(), QString());
     clickLetters(*w, u8("AB"));
     clickOn(button(*w, "ButHuiDa"));
+    settle(*w);
     EXPECT_DOUBLE_EQ(itemColumn(examinee(), 3, "考试得分").toDouble(), 1.0);  // 2 × 0.5
 
     // Paused after 30 minutes and 20 seconds (after changing the mind once).
@@ -278,6 +319,7 @@ TEST_F(ExamWindows, AnExamIsAnsweredPausedResumedSubmittedAndReviewed) {
     w->GoToItem(4);
     box(*w, "TextHuiDa")->setText(u8("１２０"));
     clickOn(button(*w, "ButHuiDa"));
+    settle(*w);
     EXPECT_EQ(itemColumn(examinee(), 4, "考试回答").toString(), u8("120"));
 
     env.dialogs.answers.enqueue(false);
@@ -349,22 +391,13 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     auto w = openExam(examinee(), password());
     cutLine();
     // Five answers while the server cannot be reached.
-    clickLetters(*w, u8("A"));
-    clickLetters(*w, u8("C"));
-    clickLetters(*w, u8("ABD"));
-    clickOn(button(*w, "ButHuiDa"));
-    box(*w, "TextHuiDa")->setText(u8("120"));
-    clickOn(button(*w, "ButHuiDa"));
-    box(*w, "TextHuiDa")->setText(u8("答"));
-    clickOn(button(*w, "ButHuiDa"));
+    answerFive(*w);
     EXPECT_EQ(w->pendingCount(), 5);
+    settle(*w);
+    expectPending(*w, 5);
     for (int i = 1; i <= 5; ++i) {
-        EXPECT_TRUE(w->grid().isPending(i)) << i;
-        EXPECT_EQ(w->grid().colourOf(i), ItemGrid::Answered) << i;
         EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), QString()) << i;
     }
-    EXPECT_TRUE(w->statusText().startsWith(u8("有 5 个回答尚未送达服务器")));
-    EXPECT_TRUE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
     // No message box interrupts the examinee (only the usual one after the last item).
     EXPECT_EQ(env.dialogs.texts_shown(),
               QStringList({u8("已经到达了数据库尾部！将自动跳转到第一题。")}));
@@ -373,6 +406,7 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     for (int i = 0; i < 10; ++i) {
         w->Tick();
     }
+    settle(*w);
     EXPECT_EQ(w->pendingCount(), 5);
     env.dialogs.answers.enqueue(true);
     clickOn(button(*w, "dcButTiJiao"));
@@ -389,6 +423,7 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     for (int i = 0; i < 10; ++i) {
         w->Tick();
     }
+    settle(*w);
     EXPECT_EQ(w->pendingCount(), 0);
     EXPECT_FALSE(w->grid().isPending(3));
     EXPECT_FALSE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
@@ -416,6 +451,8 @@ TEST_F(ExamWindows, AnswersWithoutALineWaitAreShownPendingAndArriveWhenItReturns
     EXPECT_EQ(
         env.dialogs.shown.value(0).text,
         u8("上次考试还有 1 个回答没有送达服务器，是否现在补发？\n\n选择“否”将放弃这些回答。"));
+    EXPECT_EQ(w->current()->givenAnswer, u8("B"));
+    settle(*w);
     EXPECT_EQ(w->pendingCount(), 0);
     EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("B"));
     EXPECT_EQ(w->current()->givenAnswer, u8("B"));
@@ -430,12 +467,257 @@ TEST_F(ExamWindows, ALaterLoginOfTheSameExamineeEndsThisWindowWithoutTakingItBac
               remote::LoginResult::Kind::Accepted);
 
     clickLetters(*w, u8("A"));
+    settle(*w);
     EXPECT_EQ(env.dialogs.last(), netexam::examSessionEndedMessage);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->timerRunning());
     EXPECT_TRUE(env.ctx.state.ExamSessionExaminee.isEmpty());
     // The newer window keeps its session: the old one did not log in again behind it.
     EXPECT_TRUE(netexam::SaveUsedMinutes(elsewhere.ctx, examinee(), category(), 0));
+}
+
+TEST_F(ExamWindows, AnswersPendingWhenTheProgramIsKilledAreSentAfterTheRestart) {
+    // The program runs in a child process of its own and is killed there with five answers
+    // pending: nothing but what each answer wrote before it was sent survives.
+    // (The child runs this test from its start again: it finds the program folder made here.)
+    std::optional<QTemporaryDir> made;
+    if (qEnvironmentVariableIsEmpty("LANVIK_TEST_PROGRAM_DIR")) {
+        made.emplace();
+        ASSERT_TRUE(made->isValid());
+        qputenv("LANVIK_TEST_PROGRAM_DIR", made->path().toUtf8());
+    }
+    const QString program = qEnvironmentVariable("LANVIK_TEST_PROGRAM_DIR") + u'/';
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            env.ctx.state.AppDir = program;
+            auto w = openExam(examinee(), password());
+            cutLine();
+            answerFive(*w);
+            settle(*w);
+            if (w->pendingCount() == 5) {
+                env.dir.remove();  // nobody is left to remove the child's own folder
+                std::raise(SIGKILL);
+            }
+            std::exit(1);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv("LANVIK_TEST_PROGRAM_DIR");
+
+    env.ctx.state.AppDir = program;
+    env.dialogs.shown.clear();
+    auto w = openExam(examinee(), password());
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("上次考试还有 5 个回答没有送达服务器")));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    const char* const given[] = {"A", "C", "ABD", "120", "答"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), u8(given[i - 1])) << i;
+    }
+}
+
+TEST_F(ExamWindows, ASessionTheLineRenewsIsTheWindowsToo) {
+    auto w = openExam(examinee(), password());
+    settle(*w);
+    const QString before = env.ctx.state.ExamSession;
+    sql(u8("UPDATE lanvik_sessions SET expires = now() - interval '1 second' "
+           "WHERE kind = 'exam' AND 考试人 = $1"),
+        {examinee()});
+    clickLetters(*w, u8("A"));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_EQ(itemColumn(examinee(), 1, "考试回答").toString(), u8("A"));
+    // The line logged in again; the window's own calls go on with that session instead of
+    // logging in once more (and ending the line's).
+    const QString renewed = env.ctx.state.ExamSession;
+    EXPECT_NE(renewed, before);
+    EXPECT_TRUE(netexam::LoadExamItems(env.ctx).has_value());
+    EXPECT_EQ(env.ctx.state.ExamSession, renewed);
+    EXPECT_TRUE(env.dialogs.shown.isEmpty());
+}
+
+// A port where the connection is taken but nothing ever answers: a server that hangs, or a
+// line that drops every packet after the handshake. Every call there waits for its time-out.
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(fd_, 64) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ADD_FAILURE() << "no silent port";
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; }
+    // The connections it holds are reset: whatever waits on them fails at once.
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ExamWindows, ASilentServerNeverHoldsTheWindowUpAndClosingLosesNothing) {
+    auto w = openExam(examinee(), password());
+    settle(*w);
+    SilentPort silent;
+    env.ctx.state.RemoteConnectionString = QString(client_).replace(
+        QRegularExpression(QStringLiteral(",\\d+;")), QStringLiteral(",%1;").arg(silent.port()));
+    env.ctx.closeConnections();
+
+    // Each answer comes back at once (one call waiting for its time-out takes 15 s)...
+    QElapsedTimer clicks;
+    clicks.start();
+    answerFive(*w);
+    EXPECT_LT(clicks.elapsed(), 5000);
+    // ...and the window goes on handling events while the first is still on its way.
+    int ticks = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&ticks] { ++ticks; });
+    counter.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks < 20 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    EXPECT_GE(ticks, 20);
+    EXPECT_TRUE(w->lineBusy());
+    // Two seconds on, the status line says they are still on their way.
+    w->Tick();
+    w->Tick();
+    expectPending(*w, 5);
+
+    // Closed while an answer is on its way: the line's thread ends with its call, and the
+    // journal keeps all five for the next login.
+    std::thread reset([&silent] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        silent.close();
+    });
+    w.reset();
+    reset.join();
+    mendLine();
+    w = openExam(examinee(), password());
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("上次考试还有 5 个回答没有送达服务器")));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    const char* const given[] = {"A", "C", "ABD", "120", "答"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(itemColumn(examinee(), i, "考试回答").toString(), u8(given[i - 1])) << i;
+    }
+}
+
+// The throw-away server itself goes down and comes back (scripts/pg-local.sh halt and start).
+// These tests run alone: the tests of other folders use the same server.
+class ExamWindowsOnAStoppedServer : public ExamWindows {
+protected:
+    void SetUp() override {
+        folder_ = qEnvironmentVariable("LANVIK_TEST_SERVER_DIR");
+        if (folder_.isEmpty()) {
+            GTEST_SKIP() << "no test server folder";
+        }
+        ExamWindows::SetUp();
+        dropArrivals();
+        // Every answer the server stores for the examinee, in the order it stored them.
+        sql(u8(
+            "CREATE TABLE lanvik.ew_arrivals (n serial PRIMARY KEY, 顺序号 integer, 回答 text)"));
+        sql(
+            u8("CREATE FUNCTION lanvik.ew_arrived() RETURNS trigger LANGUAGE plpgsql AS $$ "
+               "BEGIN INSERT INTO lanvik.ew_arrivals (顺序号, 回答) VALUES (NEW.顺序号, "
+               "NEW.考试回答); RETURN NEW; END $$"));
+        sql(
+            u8("CREATE TRIGGER ew_arrived AFTER UPDATE OF 考试回答 ON lanvik.考题库 FOR EACH ROW "
+               "WHEN (NEW.考试人 = 'ew''01') EXECUTE FUNCTION lanvik.ew_arrived()"));
+    }
+    void TearDown() override {
+        if (!folder_.isEmpty()) {
+            if (down_) {
+                up();
+            }
+            dropArrivals();
+        }
+        ExamWindows::TearDown();
+    }
+
+    bool server(const char* command) {
+        QProcess script;
+        script.start(QStringLiteral(LANVIK_FIXTURES "/../../scripts/pg-local.sh"),
+                     {QString::fromLatin1(command), folder_});
+        const bool done = script.waitForFinished(120000) &&
+                          script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        EXPECT_TRUE(done) << command << ": " << script.readAllStandardError().toStdString();
+        return done;
+    }
+    void down() {
+        down_ = server("halt");
+        ASSERT_TRUE(down_);
+    }
+    // The server back, and the owner's connection with it.
+    void up() {
+        ASSERT_TRUE(server("start"));
+        down_ = false;
+        owner_ = std::make_unique<db::PostgresConnection>(
+            qEnvironmentVariable("LANVIK_TEST_SERVER_OWNER"));
+        sql(QStringLiteral("SET search_path = lanvik, public"));
+    }
+    QString arrivals() {
+        return ownerValue(u8("SELECT string_agg(顺序号 || '=' || 回答, ' ' ORDER BY n) "
+                             "FROM lanvik.ew_arrivals"))
+            .toString();
+    }
+    void dropArrivals() {
+        sql(u8("DROP TRIGGER IF EXISTS ew_arrived ON lanvik.考题库"));
+        sql(u8("DROP FUNCTION IF EXISTS lanvik.ew_arrived()"));
+        sql(u8("DROP TABLE IF EXISTS lanvik.ew_arrivals"));
+    }
+
+    QString folder_;
+    bool down_ = false;
+};
+
+TEST_F(ExamWindowsOnAStoppedServer, AnswersGivenWhileItIsDownArriveInOrderOnceEach) {
+    auto w = openExam(examinee(), password());
+    settle(*w);
+    down();
+    answerFive(*w);
+    settle(*w);
+    expectPending(*w, 5);
+
+    up();
+    for (int i = 0; i < 10; ++i) {
+        w->Tick();
+    }
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_FALSE(child<QLabel>(*w, "LabZhuangTai")->isVisibleTo(w.get()));
+    EXPECT_EQ(arrivals(), u8("1=A 2=C 3=ABD 4=120 5=答"));
+
+    // Down again, an answer changed, and the program killed: the next start sends it.
+    down();
+    w->GoToItem(1);
+    clickLetters(*w, u8("AB"));  // A taken back, B chosen
+    settle(*w);
+    expectPending(*w, 1);
+    w.reset();
+    up();
+    env.dialogs.shown.clear();
+    w = openExam(examinee(), password());
+    EXPECT_TRUE(env.dialogs.last().startsWith(u8("上次考试还有 1 个回答没有送达服务器")));
+    settle(*w);
+    EXPECT_EQ(w->pendingCount(), 0);
+    EXPECT_EQ(arrivals(), u8("1=A 2=C 3=ABD 4=120 5=答 1=B"));
 }
 
 }  // namespace

@@ -10,7 +10,14 @@
 # Environment: LANVIK_LOAD_EXAMINEES (500), LANVIK_LOAD_THINK_MS (mean pause between two
 # answers of one examinee; default "0 1000": a run flat out, then one at a pace of one answer
 # a second per examinee), LANVIK_LOAD_DEADLINE (300 s per run), LANVIK_LOAD_PG_DIR
-# (build/pg-load), LANVIK_LOAD_PG_PORT (55498; the pool takes the next port).
+# (build/pg-load), LANVIK_LOAD_PG_PORT (55498; the pool takes the next port),
+# LANVIK_PG_POOL_SIZE (the pool's server connections, 20).
+#
+# Flat out the answers queue: 500 examinees who answer the moment the last answer came back
+# wait, on average, 500 ÷ answers per second (Little's law), so p50 and p99 there measure the
+# throughput of the machine (server, pool and this client on the same cores), not a single
+# answer's time. A smaller pool does not help: it moves the queue from the server's run queue
+# into the pool's. The paced run is what an exam looks like.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(realpath "${1:-$root/build}")"
