@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ FrmKuanPing::FrmKuanPing(Context& ctx, int questionSeconds, QSize layoutSize, QW
     : QDialog(parent), ctx_(ctx), questionSeconds_(questionSeconds), layoutSize_(layoutSize) {
     setObjectName(QStringLiteral("FrmKuanPing"));
     setWindowTitle(ctx.state.StudyCaption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     if (ctx.settings.studyTextPoints > 0) {
         QFont f = font();
         f.setPointSize(StepTextPoints(ctx.settings.studyTextPoints, 0));
@@ -162,14 +164,17 @@ QWidget* FrmKuanPing::buildTopBar() {
     countdown_->setToolTip(QStringLiteral("点击暂停或继续计时"));
     countdown_->installEventFilter(this);
     row->addWidget(countdown_);
-    auto* smaller = makeButton(QStringLiteral("dcButSmaller"), QStringLiteral("A－"), bar);
-    auto* larger = makeButton(QStringLiteral("dcButLarger"), QStringLiteral("A＋"), bar);
-    smaller->setToolTip(QStringLiteral("缩小文字 (Ctrl+-)"));
-    larger->setToolTip(QStringLiteral("放大文字 (Ctrl++)"));
-    connect(smaller, &QPushButton::clicked, this, [this] { stepTextSize(-1); });
-    connect(larger, &QPushButton::clicked, this, [this] { stepTextSize(1); });
-    row->addWidget(smaller);
-    row->addWidget(larger);
+    const auto textSizeButton = [this, bar, row](const char* name, const QString& text,
+                                                 const QString& tip, int steps) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(tip);
+        connect(b, &QToolButton::clicked, this, [this, steps] { stepTextSize(steps); });
+        row->addWidget(b);
+    };
+    textSizeButton("dcButSmaller", QStringLiteral("A－"), QStringLiteral("缩小文字 (Ctrl+-)"), -1);
+    textSizeButton("dcButLarger", QStringLiteral("A＋"), QStringLiteral("放大文字 (Ctrl++)"), 1);
     return bar;
 }
 
