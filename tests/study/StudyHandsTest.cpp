@@ -347,3 +347,30 @@ TEST_F(StudyHands, HelpOpensOnTheScreenAndEscClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed answer marked wrong, with the self-check, on a light and a dark palette; run by
+// scripts/screenshots.sh.
+TEST_F(StudyHands, Screenshots) {
+    const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "LANVIK_SCREENSHOT_DIR not set";
+    }
+    const struct {
+        const char* file;
+        QPalette palette;
+    } palettes[] = {{"study-selfcheck-light.png", QApplication::palette()},
+                    {"study-selfcheck-dark.png", darkPalette()}};
+    for (const auto& p : palettes) {
+        auto view = openStudy();
+        view->setPalette(p.palette);
+        goTo(*view, 40);
+        typeKeys(focused(*view), u8("3600000"));
+        pressKey(focused(*view), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->grab().save(dir + u8("/") + u8(p.file)));
+    }
+}
+
+}  // namespace
