@@ -22,6 +22,7 @@ Settings Settings::load() {
     s.remoteConnectionDefault2 =
         stored.value("server/default2", s.remoteConnectionDefault2).toString();
     s.studyTextPoints = stored.value("study/textPoints", s.studyTextPoints).toInt();
+    s.studySelfCheck = stored.value("study/selfCheck", s.studySelfCheck).toBool();
     return s;
 }
 

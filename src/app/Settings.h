@@ -32,6 +32,8 @@ struct Settings {
 
     // The text size of the study window in points; 0 keeps the desktop's.
     int studyTextPoints = 0;
+    // Whether the study view offers "我答对了" after a typed answer is marked wrong.
+    bool studySelfCheck = true;
 
     // Reads the stored settings; missing keys keep the defaults.
     static Settings load();

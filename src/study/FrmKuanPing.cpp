@@ -589,7 +589,7 @@ void FrmKuanPing::showOwnAnswer(const Verdict& verdict) {
     ownAnswer_->setText(QStringLiteral("你的回答：") +
                         (typed.isEmpty() ? QStringLiteral("（未作答）") : typed));
     ownAnswer_->show();
-    selfRight_->setVisible(verdict.selfCheck && !typed.isEmpty());
+    selfRight_->setVisible(verdict.selfCheck && ctx_.settings.studySelfCheck && !typed.isEmpty());
 }
 
 void FrmKuanPing::SelfGradeRight() {

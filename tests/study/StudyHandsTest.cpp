@@ -179,6 +179,13 @@ TEST_F(StudyHands, ATypedAnswerWrittenDifferentlyCanBeMarkedRight) {
     typeKeys(focused(*view), u8("A"));
     EXPECT_FALSE(shown(*view, "LabNiDaAn"));
     EXPECT_FALSE(shown(*view, "dcButZiPing"));
+    // With the self-check turned off in the settings a wrong typed answer stays wrong.
+    env.ctx.settings.studySelfCheck = false;
+    goTo(*view, 39);
+    typeKeys(focused(*view), u8("5"));
+    pressKey(focused(*view), Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(*view, "LabNiDaAn")->text(), u8("你的回答：5"));
+    EXPECT_FALSE(shown(*view, "dcButZiPing"));
 }
 
 TEST_F(StudyHands, AnEssayGetsSeveralLinesAndCtrlEnterSubmitsIt) {
