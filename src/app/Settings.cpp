@@ -21,7 +21,14 @@ Settings Settings::load() {
         stored.value("server/default1", s.remoteConnectionDefault1).toString();
     s.remoteConnectionDefault2 =
         stored.value("server/default2", s.remoteConnectionDefault2).toString();
+    s.studyTextPoints = stored.value("study/textPoints", s.studyTextPoints).toInt();
+    s.studySelfCheck = stored.value("study/selfCheck", s.studySelfCheck).toBool();
     return s;
+}
+
+void Settings::saveStudyTextPoints(int points) {
+    QSettings(QStringLiteral("Lanvik"), QStringLiteral("Lanvik"))
+        .setValue("study/textPoints", points);
 }
 
 }  // namespace app

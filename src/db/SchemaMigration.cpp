@@ -84,6 +84,10 @@ CREATE INDEX 总题库_性质 ON 总题库 (性质);
         QStringLiteral(R"sql(
 ALTER TABLE 用户表 ADD COLUMN 中文判题 INTEGER DEFAULT 0;
 )sql"),
+        // 3 -> 4: whether the user marked a typed answer right after it was judged wrong.
+        QStringLiteral(R"sql(
+ALTER TABLE 答题记录 ADD COLUMN 自评 INTEGER NOT NULL DEFAULT 0;
+)sql"),
     };
     return all;
 }

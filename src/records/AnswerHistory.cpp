@@ -58,7 +58,69 @@ void recordAll(db::Connection& c, const AnswerEvent& e) {
                         sm2::qualityOf(e.right, seconds, e.secondsAllowed));
 }
 
+// One more right answer in every sum the answer went into.
+void addRightToSums(db::Connection& c, const AnswerEvent& e) {
+    c.exec(QStringLiteral(
+               "Update 答题汇总 Set 答对数 = 答对数 + 1 Where ( 用户号 = ? And 发表号 = ? )"),
+           {e.userId, e.questionId});
+    c.exec(
+        QStringLiteral("Update 答题日计 Set 答对数 = 答对数 + 1 Where ( 用户号 = ? And 日期 = ? )"),
+        {e.userId, db::dateText(e.at.date())});
+    for (const QString& column : groupColumns()) {
+        c.exec(QStringLiteral("Update 答题分类 Set 答对数 = 答对数 + 1 Where ( 用户号 = ? And "
+                              "维度 = '%1' And 编号 = (Select coalesce(%1, '') From 总题库 "
+                              "Where 发表号 = ?) )")
+                   .arg(column),
+               {e.userId, e.questionId});
+    }
+    c.exec(
+        QStringLiteral("Update 总题库 Set 答对数 = min(答对数 + 1, 答题数) Where ( 发表号 = ? )"),
+        {e.questionId});
+}
+
+app::Outcome selfGradeOn(db::Connection& c, const AnswerEvent& e, const RecordedAnswer& r) {
+    const qint64 changed = c.exec(QStringLiteral("Update 答题记录 Set 答对 = 1, 自评 = 1 Where "
+                                                 "( 主键 = ? And 答对 = 0 And 发表号 = ? )"),
+                                  {r.key, e.questionId});
+    if (changed == 0) {
+        return changedRows(0, "SelfGradeRight");
+    }
+    addRightToSums(c, e);
+    // The book as it was before the wrong answer, then the answer as a right one.
+    RestoreBookEntryOn(c, e.userId, e.questionId, r.bookBefore);
+    const int seconds = std::max(0, e.seconds);
+    ApplyAnswerToBookOn(c, e.userId, e.questionId, e.at.date(),
+                        sm2::qualityOf(true, seconds, e.secondsAllowed));
+    return app::Outcome::done();
+}
+
 }  // namespace
+
+std::optional<RecordedAnswer> RecordAnswerKept(app::Context& ctx, const AnswerEvent& event) {
+    return attemptValue("RecordAnswer", std::optional<RecordedAnswer>(), [&] {
+        db::ConnectionPtr c = ctx.openLocal();
+        db::Transaction transaction(*c);
+        RecordedAnswer out;
+        out.bookBefore = ReadBookEntryOn(*c, event.userId, event.questionId);
+        recordAll(*c, event);
+        out.key = c->scalar(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        transaction.commit();
+        return std::optional<RecordedAnswer>(out);
+    });
+}
+
+app::Outcome SelfGradeRight(app::Context& ctx, const AnswerEvent& event,
+                            const RecordedAnswer& recorded) {
+    return attempt("SelfGradeRight", [&] {
+        db::ConnectionPtr c = ctx.openLocal();
+        db::Transaction transaction(*c);
+        const app::Outcome outcome = selfGradeOn(*c, event, recorded);
+        if (outcome.ok()) {
+            transaction.commit();
+        }
+        return outcome;
+    });
+}
 
 void RecordAnswerOn(db::Connection& connection, const AnswerEvent& event) {
     if (connection.inTransaction()) {

@@ -3,9 +3,12 @@
 #include "app/Context.h"
 #include "app/Outcome.h"
 #include "db/Connection.h"
+#include "records/WrongBook.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 // The history of every answer a user gives, in the study view and in practice tests, and
 // what follows from it: the per-question and per-day sums the statistics read, and the
@@ -48,6 +51,21 @@ struct AnswerEvent {
 void RecordAnswerOn(db::Connection& connection, const AnswerEvent& event);
 // The same on the local database; NotFound never, a database error as its outcome.
 app::Outcome RecordAnswer(app::Context& ctx, const AnswerEvent& event);
+
+// What a later self-grade needs of an answer just recorded.
+struct RecordedAnswer {
+    qint64 key = 0;        // 答题记录.主键
+    BookEntry bookBefore;  // the user's wrong-question book entry before the answer
+};
+// RecordAnswer, keeping what a self-grade needs; nullopt on a database error.
+std::optional<RecordedAnswer> RecordAnswerKept(app::Context& ctx, const AnswerEvent& event);
+
+// The user says a typed answer that was marked wrong is right: its 答题记录 row gets 答对 1
+// and 自评 1, the sums and 总题库.答对数 count it right, and the wrong-question book is as
+// if the answer had been right. `event` is the one recorded. NotFound when the row is gone
+// or already right; nothing is changed then.
+app::Outcome SelfGradeRight(app::Context& ctx, const AnswerEvent& event,
+                            const RecordedAnswer& recorded);
 
 struct TestResult {
     QString userId;

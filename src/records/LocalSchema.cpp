@@ -42,7 +42,7 @@ const QHash<QString, QStringList>& localSchema() {
                             "随机数")},
             {QStringLiteral("格言表"), QStringLiteral("编号 格言 备注")},
             {QStringLiteral("答题记录"),
-             QStringLiteral("主键 发表号 用户号 答题时间 答对 用时秒数 方式")},
+             QStringLiteral("主键 发表号 用户号 答题时间 答对 用时秒数 方式 自评")},
             {QStringLiteral("答题汇总"), QStringLiteral("用户号 发表号 答题数 答对数 总秒数")},
             {QStringLiteral("答题日计"), QStringLiteral("用户号 日期 答题数 答对数 总秒数")},
             {QStringLiteral("答题分类"), QStringLiteral("用户号 维度 编号 答题数 答对数 总秒数")},

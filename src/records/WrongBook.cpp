@@ -44,6 +44,19 @@ BookEntry ReadBookEntryOn(db::Connection& connection, const QString& userId,
     return entry;
 }
 
+void RestoreBookEntryOn(db::Connection& connection, const QString& userId,
+                        const QString& questionId, const BookEntry& entry) {
+    if (!entry.present) {
+        removeEntry(connection, userId, questionId);
+        return;
+    }
+    connection.exec(
+        QStringLiteral("Update 错题本 Set 复习次数 = ?, 间隔天数 = ?, 易度 = ?, 到期日 = ? "
+                       "Where ( 用户号 = ? And 发表号 = ? )"),
+        {entry.state.repetitions, entry.state.intervalDays, entry.state.easiness,
+         db::dateText(entry.due), userId, questionId});
+}
+
 void ApplyAnswerToBookOn(db::Connection& connection, const QString& userId,
                          const QString& questionId, const QDate& day, int quality) {
     const BookEntry entry = ReadBookEntryOn(connection, userId, questionId);

@@ -25,6 +25,9 @@ struct BookEntry {
 // The user's entry for a question; present false when the question is not in the book.
 BookEntry ReadBookEntryOn(db::Connection& connection, const QString& userId,
                           const QString& questionId);
+// Puts the entry back as it was read: removed when it was not present. Throws db::Error.
+void RestoreBookEntryOn(db::Connection& connection, const QString& userId,
+                        const QString& questionId, const BookEntry& entry);
 // Applies one answer to the book (see above). Throws db::Error.
 void ApplyAnswerToBookOn(db::Connection& connection, const QString& userId,
                          const QString& questionId, const QDate& day, int quality);

@@ -1,11 +1,13 @@
 #include "study/FrmKuanPing.h"
 
+#include "app/Settings.h"
 #include "app/Text.h"
 #include "records/ListTables.h"
 #include "app/Roles.h"
 #include "study/StudyLayout.h"
 #include "question/RichTextModel.h"
 #include "study/StudyView.h"
+#include "ui/Contrast.h"
 #include "ui/HelpWindow.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
@@ -21,11 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace study {
 
@@ -34,8 +40,13 @@ namespace {
 constexpr int kTickMs = 500;
 constexpr double kTickSeconds = 0.5;
 constexpr double kNoCountdown = 999999;
+// The verdict colours, made darker on a light palette until they are readable.
 const QColor kRightColor(64, 255, 64);
 const QColor kWrongColor(255, 128, 128);
+// Room for the frame a window manager adds around the window.
+const QMargins kFrameAllowance(8, 32, 8, 8);
+constexpr int kMarkWidth = 24;
+constexpr int kAnimationSize = 96;
 
 using ui::makeLabel;
 
@@ -52,21 +63,52 @@ QString richOrPlain(const QString& stored) {
 }  // namespace
 
 FrmKuanPing::FrmKuanPing(Context& ctx, int questionSeconds, QSize layoutSize, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), questionSeconds_(questionSeconds) {
+    : QDialog(parent), ctx_(ctx), questionSeconds_(questionSeconds), layoutSize_(layoutSize) {
     setObjectName(QStringLiteral("FrmKuanPing"));
     setWindowTitle(ctx.state.StudyCaption);
-    if (layoutSize.isValid()) {
-        resize(layoutSize);
-    } else {
-        resize(1024, 720);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    if (ctx.settings.studyTextPoints > 0) {
+        QFont f = font();
+        f.setPointSize(StepTextPoints(ctx.settings.studyTextPoints, 0));
+        setFont(f);
     }
     buildControls();
+    setTabOrderOfControls();
+    const QScreen* s = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (s != nullptr) {
+        placeOn(s->availableGeometry(), s->size());
+    }
     session_ = std::make_unique<StudySession>(ctx);
     count_->setText(QStringLiteral("/") + QString::number(session_->count()));
     ShowQuestion();
 }
 
 FrmKuanPing::~FrmKuanPing() = default;
+
+void FrmKuanPing::placeOn(const QRect& available, const QSize& screenPixels) {
+    const WindowPlacement place =
+        PlaceWindow(layoutSize_, screenPixels, available, kFrameAllowance);
+    if (place.maximised) {
+        setGeometry(available.marginsRemoved(kFrameAllowance));
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(place.geometry);
+}
+
+int FrmKuanPing::textPoints() const {
+    return font().pointSize();
+}
+
+void FrmKuanPing::stepTextSize(int steps) {
+    const int points = StepTextPoints(textPoints(), steps);
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+    ctx_.settings.studyTextPoints = points;
+    app::Settings::saveStudyTextPoints(points);
+}
 
 void FrmKuanPing::buildControls() {
     timer_ = new QTimer(this);
@@ -77,6 +119,7 @@ void FrmKuanPing::buildControls() {
     question_ = new QTextBrowser(this);
     question_->setObjectName(QStringLiteral("RichTextBox1"));
     question_->setOpenLinks(false);
+    question_->setFocusPolicy(Qt::ClickFocus);
     picture1_ = new ui::MediaView(this);
     picture1_->setObjectName(QStringLiteral("ZurPicGif1"));
     picture1_->setMinimumWidth(260);
@@ -121,6 +164,17 @@ QWidget* FrmKuanPing::buildTopBar() {
     countdown_->setToolTip(QStringLiteral("点击暂停或继续计时"));
     countdown_->installEventFilter(this);
     row->addWidget(countdown_);
+    const auto textSizeButton = [this, bar, row](const char* name, const QString& text,
+                                                 const QString& tip, int steps) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(tip);
+        connect(b, &QToolButton::clicked, this, [this, steps] { stepTextSize(steps); });
+        row->addWidget(b);
+    };
+    textSizeButton("dcButSmaller", QStringLiteral("A－"), QStringLiteral("缩小文字 (Ctrl+-)"), -1);
+    textSizeButton("dcButLarger", QStringLiteral("A＋"), QStringLiteral("放大文字 (Ctrl++)"), 1);
     return bar;
 }
 
@@ -129,13 +183,24 @@ QWidget* FrmKuanPing::buildOptions() {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnStretch(2, 1);
+    // The marks and the animation keep their room while hidden and the rows stay at the
+    // top, so that choosing an option moves no option.
+    grid->setColumnMinimumWidth(0, kMarkWidth);
+    grid->setColumnMinimumWidth(3, kAnimationSize);
+    grid->setRowStretch(question::kMaxOptions, 1);
     for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         letters_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i), letterAt(i) + u'.', box);
         letters_[k]->setCursor(Qt::PointingHandCursor);
+        letters_[k]->setFocusPolicy(Qt::TabFocus);
+        letters_[k]->setToolTip(
+            QStringLiteral("选择或取消此项 (%1 或 %2)").arg(letterAt(i)).arg(i + 1));
+        letters_[k]->setStyleSheet(
+            QStringLiteral("QLabel { border: 1px solid transparent; padding: 0 2px; }"
+                           "QLabel:focus { border-color: palette(highlight); }"));
         marks_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"),
                               question::RightMark(), box);
-        marks_[k]->setMinimumWidth(24);
+        marks_[k]->setFixedWidth(kMarkWidth);
         optionTexts_[k] =
             makeLabel(QStringLiteral("RichTextBox") + QString::number(i + 2), QString(), box);
         optionTexts_[k]->setTextFormat(Qt::RichText);
@@ -148,7 +213,7 @@ QWidget* FrmKuanPing::buildOptions() {
         grid->addWidget(optionTexts_[k], i, 2);
     }
     okErr_ = makeLabel(QStringLiteral("GifOkErr"), QString(), box);
-    okErr_->setFixedSize(96, 96);
+    okErr_->setFixedSize(kAnimationSize, kAnimationSize);
     okErr_->setScaledContents(true);
     grid->addWidget(okErr_, 0, 3, question::kMaxOptions, 1, Qt::AlignCenter);
     return box;
@@ -160,10 +225,23 @@ QWidget* FrmKuanPing::buildAnswerFrame() {
     auto* row = new QHBoxLayout(answerFrame_);
     typedAnswer_ = new QLineEdit(answerFrame_);
     typedAnswer_->setObjectName(QStringLiteral("TextHuiDa"));
+    typedAnswer_->setToolTip(QStringLiteral("输入答案后按 Enter 提交"));
+    essay_ = new QPlainTextEdit(answerFrame_);
+    essay_->setObjectName(QStringLiteral("TextJieDa"));
+    essay_->setTabChangesFocus(true);
+    essay_->setToolTip(QStringLiteral("写出解答，按 Ctrl+Enter 提交"));
+    essay_->setFixedHeight(essay_->fontMetrics().lineSpacing() * 4 + 12);
+    essay_->installEventFilter(this);
     submit_ = makeButton(QStringLiteral("dcButHuiDa"), QStringLiteral("提交答案"), answerFrame_);
+    submit_->setToolTip(QStringLiteral("提交答案 (Enter)"));
     connect(submit_, &QPushButton::clicked, this, &FrmKuanPing::CheckAnswer);
     row->addWidget(typedAnswer_, 1);
+    row->addWidget(essay_, 1);
     row->addWidget(submit_);
+    // Shown or hidden, the frame keeps its room: the options above it stay where they are.
+    QSizePolicy policy = answerFrame_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    answerFrame_->setSizePolicy(policy);
     return answerFrame_;
 }
 
@@ -174,14 +252,27 @@ QWidget* FrmKuanPing::buildAnswerPanel() {
     storedAnswer_ = makeLabel(QStringLiteral("LabMyDaAn"), QString(), answerPanel_);
     storedAnswer_->setWordWrap(true);
     storedAnswer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ownAnswer_ = makeLabel(QStringLiteral("LabNiDaAn"), QString(), answerPanel_);
+    ownAnswer_->setWordWrap(true);
+    ownAnswer_->setTextFormat(Qt::PlainText);
+    ownAnswer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selfRight_ =
+        makeButton(QStringLiteral("dcButZiPing"), QStringLiteral("我答对了"), answerPanel_);
+    selfRight_->setToolTip(QStringLiteral("与正确答案意思相同、只是写法不同时，按此计为答对"));
+    connect(selfRight_, &QPushButton::clicked, this, &FrmKuanPing::SelfGradeRight);
+    auto* own = new QHBoxLayout;
+    own->addWidget(ownAnswer_, 1);
+    own->addWidget(selfRight_);
     explanation_ = new QTextBrowser(answerPanel_);
     explanation_->setObjectName(QStringLiteral("RichTextBox7"));
+    explanation_->setFocusPolicy(Qt::ClickFocus);
     picture2_ = new ui::MediaView(answerPanel_);
     picture2_->setObjectName(QStringLiteral("ZurPicGif2"));
     picture2_->setMinimumWidth(220);
     grid->addWidget(storedAnswer_, 0, 0);
-    grid->addWidget(explanation_, 1, 0);
-    grid->addWidget(picture2_, 0, 1, 2, 1);
+    grid->addLayout(own, 1, 0);
+    grid->addWidget(explanation_, 2, 0);
+    grid->addWidget(picture2_, 0, 1, 3, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     return answerPanel_;
@@ -207,7 +298,8 @@ QWidget* FrmKuanPing::buildBottomBar() {
     jump_->setObjectName(QStringLiteral("TextJiLu"));
     jump_->setMaximumWidth(80);
     jump_->setAlignment(Qt::AlignRight);
-    jump_->setToolTip(QStringLiteral("输入题号后按“下一题”跳转"));
+    jump_->setToolTip(QStringLiteral("输入题号后按 Enter 跳转"));
+    jump_->installEventFilter(this);
     count_ = makeLabel(QStringLiteral("LabJiLu"), QString(), bar);
     count_->installEventFilter(this);
     difficult_ = makeButton(QStringLiteral("dcButNum"), QString(), bar);
@@ -215,6 +307,7 @@ QWidget* FrmKuanPing::buildBottomBar() {
     connect(difficult_, &QPushButton::clicked, this, &FrmKuanPing::MarkDifficult);
     next_ = makeButton(QStringLiteral("dcButNext"), QStringLiteral("下一题"), bar);
     next_->setMinimumWidth(200);
+    next_->setToolTip(QStringLiteral("下一题 (Enter)"));
     connect(next_, &QPushButton::clicked, this, &FrmKuanPing::stopAndNext);
     edit_ = makeButton(QStringLiteral("dcButEdit"), QStringLiteral("编辑此题"), bar);
     connect(edit_, &QPushButton::clicked, this, &FrmKuanPing::JumpToEditor);
@@ -260,7 +353,7 @@ void FrmKuanPing::ShowQuestion() {
     ctx_.dialogs.busy(false);
     // A typed answer wants the text box; every other question the next button.
     if (!question::OffersOptions(q.type)) {
-        typedAnswer_->setFocus();
+        (essay_->isVisibleTo(this) ? static_cast<QWidget*>(essay_) : typedAnswer_)->setFocus();
     } else {
         cmdNext_->setFocus();
     }
@@ -282,12 +375,16 @@ void FrmKuanPing::resetQuestionControls() {
     okErr_->hide();
     picture2_->clear();
     typedAnswer_->clear();
+    essay_->clear();
+    ownAnswer_->clear();
+    ownAnswer_->hide();
+    selfRight_->hide();
     stopCountdown();
     answered_ = false;
     showPanel_ = false;
     showPicture2_ = false;
     next_->setText(QStringLiteral("下一题"));
-    next_->setStyleSheet(QString());
+    next_->setPalette(QPalette());
 }
 
 void FrmKuanPing::fillTexts(const StudyQuestion& q) {
@@ -302,7 +399,9 @@ void FrmKuanPing::fillTexts(const StudyQuestion& q) {
 void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
     if (!question::OffersOptions(q.type)) {
         answerFrame_->setTitle(QStringLiteral(" 请在文本框中输入你的回答 "));
-        typedAnswer_->show();
+        const bool essay = question::GroupOf(q.type) == question::TypeGroup::Worked;
+        typedAnswer_->setVisible(!essay);
+        essay_->setVisible(essay);
         answerFrame_->show();
         optionTexts_[0]->hide();
         optionTexts_[1]->hide();
@@ -310,6 +409,7 @@ void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
     }
     answerFrame_->setTitle(QStringLiteral(" 选择多个选项后，提交答案 "));
     typedAnswer_->hide();
+    essay_->hide();
     for (int i = 0; i < question::kMaxOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         bool shown = true;
@@ -325,6 +425,10 @@ void FrmKuanPing::applyTypeLayout(const StudyQuestion& q) {
         }
         letters_[k]->setVisible(shown);
         optionTexts_[k]->setVisible(shown);
+        // The mark of a shown option keeps its room while hidden: ticking it moves nothing.
+        QSizePolicy policy = marks_[k]->sizePolicy();
+        policy.setRetainSizeWhenHidden(shown);
+        marks_[k]->setSizePolicy(policy);
     }
 }
 
@@ -382,8 +486,13 @@ void FrmKuanPing::Countdown() {
         return;
     }
     remaining_ -= kTickSeconds;
-    countdown_->setText(CountdownText(remaining_));
-    if (remaining_ <= 0) {
+    countdown_->setText(CountdownText(std::max(remaining_, 0.0)));
+    if (remaining_ > 0) {
+        return;
+    }
+    stopCountdown();
+    // A reading card is read, not answered: its time running out is no wrong answer.
+    if (!question::IsKnowledge(session_->question().type)) {
         CheckAnswer();
     }
 }
@@ -452,8 +561,9 @@ void FrmKuanPing::CheckAnswer() {
         answerPanel_->show();
         answerPanel_->raise();
     }
-    const Verdict verdict = session_->judge(selected_, typedAnswer_->text());
+    const Verdict verdict = session_->judge(selected_, typedText());
     showVerdict(verdict);
+    showOwnAnswer(verdict);
     if (verdict.right && question::IsKnowledge(q.type) &&
         !text::isSet(q.picture2, QStringLiteral("  ")) && !hasExplanation) {
         NextQuestion();
@@ -466,11 +576,50 @@ bool FrmKuanPing::showExplanationPicture(const StudyQuestion& q) {
     return ui::showQuestionPicture(ctx_, *picture2_, q.id, q.picture2, 2);
 }
 
+QString FrmKuanPing::typedText() const {
+    const bool essay = question::GroupOf(session_->question().type) == question::TypeGroup::Worked;
+    return essay ? essay_->toPlainText() : typedAnswer_->text();
+}
+
+void FrmKuanPing::showOwnAnswer(const Verdict& verdict) {
+    if (question::OffersOptions(session_->question().type)) {
+        return;
+    }
+    const QString typed = typedText().trimmed();
+    ownAnswer_->setText(QStringLiteral("你的回答：") +
+                        (typed.isEmpty() ? QStringLiteral("（未作答）") : typed));
+    ownAnswer_->show();
+    selfRight_->setVisible(verdict.selfCheck && ctx_.settings.studySelfCheck && !typed.isEmpty());
+}
+
+void FrmKuanPing::SelfGradeRight() {
+    if (!session_->gradeSelfRight()) {
+        ctx_.dialogs.message(QStringLiteral("未能记下自评，本题仍按答错计。"));
+        selfRight_->hide();
+        return;
+    }
+    selfRight_->hide();
+    ownAnswer_->setText(ownAnswer_->text() + QStringLiteral("（自评：答对）"));
+    playAnimation(true);
+    next_->setText(VerdictCaption(true));
+    verdictRight_ = true;
+    colourVerdict();
+    next_->setFocus();
+}
+
+void FrmKuanPing::colourVerdict() {
+    const QColor background = palette().color(QPalette::Button);
+    QPalette p = next_->palette();
+    p.setColor(QPalette::ButtonText,
+               ui::ReadableOn(verdictRight_ ? kRightColor : kWrongColor, background));
+    next_->setPalette(p);
+}
+
 void FrmKuanPing::showVerdict(const Verdict& verdict) {
     playAnimation(verdict.right);
     next_->setText(VerdictCaption(verdict.right));
-    const QColor colour = verdict.right ? kRightColor : kWrongColor;
-    next_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    verdictRight_ = verdict.right;
+    colourVerdict();
     if (!verdict.right && question::OffersOptions(session_->question().type)) {
         const auto shown =
             question::WrongAnswerMarks(selected_, text::trimSpaces(session_->question().answer));
@@ -569,69 +718,7 @@ void FrmKuanPing::JumpToEditor() {
     openEditor(q.id);
 }
 
-// ---- events --------------------------------------------------------------------------------
-
-bool FrmKuanPing::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease) {
-        return QDialog::eventFilter(watched, event);
-    }
-    for (int i = 0; i < question::kMaxOptions; ++i) {
-        const auto k = static_cast<size_t>(i);
-        if (watched == letters_[k] || watched == optionTexts_[k]) {
-            ToggleOption(i);
-            return true;
-        }
-    }
-    if (watched == countdown_) {
-        ToggleCountdown();
-        return true;
-    }
-    if (watched == count_) {
-        stopAndNext();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void FrmKuanPing::keyPressEvent(QKeyEvent* event) {
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    switch (event->key()) {
-        case Qt::Key_Home:
-            NavigateFirst();
-            break;
-        case Qt::Key_End:
-            NavigateLast();
-            break;
-        case Qt::Key_PageUp:
-            ctrl ? NavigateFirst() : NavigatePrevious();
-            break;
-        case Qt::Key_PageDown:
-            ctrl ? NavigateLast() : stopAndNext();
-            break;
-        case Qt::Key_Escape:
-        case Qt::Key_F12:
-            HideAnswerPanel();
-            break;
-        case Qt::Key_F10:
-            JumpToEditor();
-            break;
-        case Qt::Key_F1:
-            ui::showHelp(this);
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (answerFrame_->isVisibleTo(this) && !answered_) {
-                CheckAnswer();
-            } else {
-                stopAndNext();
-            }
-            break;
-        default:
-            QDialog::keyPressEvent(event);
-            return;
-    }
-    event->accept();
-}
+// ---- events (the keys are in FrmKuanPingKeys.cpp) ----------------------------------------
 
 void FrmKuanPing::closeEvent(QCloseEvent* event) {
     stopCountdown();

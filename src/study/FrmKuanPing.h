@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMovie;
+class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 class QTimer;
@@ -30,7 +31,8 @@ namespace study {
 class FrmKuanPing : public QDialog {
     Q_OBJECT
 public:
-    // `layoutSize` in pixels; an empty size keeps the default size.
+    // `layoutSize` in pixels: the size chosen on the main window; empty, or the size the
+    // screen's class gives, maximises the window (see PlaceWindow).
     FrmKuanPing(Context& ctx, int questionSeconds, QSize layoutSize, QWidget* parent = nullptr);
     ~FrmKuanPing() override;
 
@@ -45,6 +47,11 @@ public:
     std::function<void(const QString& questionId)> openEditor;
     // The screen the editor would open on; empty: the window's own screen.
     void setScreenPixels(const QSize& pixels) { screenPixels_ = pixels; }
+    // Maximises the window on, or fits it into, that available area of a screen.
+    void placeOn(const QRect& available, const QSize& screenPixels);
+    // The text size in points; Ctrl++ / Ctrl+- step it and the settings remember it.
+    int textPoints() const;
+    void stepTextSize(int steps);
 
 public Q_SLOTS:
     void ShowQuestion();
@@ -59,11 +66,14 @@ public Q_SLOTS:
     void ToggleCountdown();
     void JumpToEditor();
     void HideAnswerPanel();
+    // "我答对了": the typed answer just marked wrong counts as right.
+    void SelfGradeRight();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -86,10 +96,17 @@ private:
     bool showExplanationPicture(const StudyQuestion& q);
     void showMarks();
     void stopAndNext();
+    bool answerKey(const QKeyEvent* event);
+    bool filterKey(QObject* watched, const QKeyEvent* event);
+    void setTabOrderOfControls();
+    void showOwnAnswer(const Verdict& verdict);
+    void colourVerdict();
+    QString typedText() const;
     QString animationPath(const QString& name) const;
 
     Context& ctx_;
     int questionSeconds_;
+    QSize layoutSize_;
     std::unique_ptr<StudySession> session_;
 
     question::OptionMarks selected_{};
@@ -98,6 +115,7 @@ private:
     bool showPanel_ = false;
     bool showPicture2_ = false;
     bool countdownShown_ = true;
+    bool verdictRight_ = false;
     QSize screenPixels_;
 
     QTextBrowser* question_ = nullptr;
@@ -107,6 +125,9 @@ private:
     QTextBrowser* explanation_ = nullptr;
     QGroupBox* answerFrame_ = nullptr;
     QLineEdit* typedAnswer_ = nullptr;
+    QPlainTextEdit* essay_ = nullptr;
+    QLabel* ownAnswer_ = nullptr;
+    QPushButton* selfRight_ = nullptr;
     QPushButton* submit_ = nullptr;
     QLabel* okErr_ = nullptr;
     QMovie* okErrMovie_ = nullptr;

@@ -72,6 +72,25 @@ bool SizeOptionFits(int index, const ScreenClass& screen) {
            option.pixels.height() <= screen.layout.height();
 }
 
+WindowPlacement PlaceWindow(const QSize& chosen, const QSize& screenPixels, const QRect& available,
+                            const QMargins& frame) {
+    WindowPlacement out;
+    const bool automatic = !chosen.isValid() || chosen == DetectScreenClass(screenPixels).layout;
+    const QSize room = available.size().shrunkBy(frame);
+    if (automatic || (chosen.width() >= room.width() && chosen.height() >= room.height())) {
+        out.maximised = true;
+        out.geometry = available;
+        return out;
+    }
+    const QSize size = chosen.boundedTo(room);
+    QRect outer(QPoint(0, 0), size.grownBy(frame));
+    outer.moveCenter(available.center());
+    outer.moveTopLeft(
+        QPoint(qMax(outer.left(), available.left()), qMax(outer.top(), available.top())));
+    out.geometry = outer.marginsRemoved(frame);
+    return out;
+}
+
 bool EditorScreenFits(const QSize& screenPixels) {
     return screenPixels.width() * kTwipsPerPixel >= 18600 &&
            screenPixels.height() * kTwipsPerPixel >= 10800;

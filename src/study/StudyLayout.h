@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,17 @@ struct ScreenClass {
 ScreenClass DetectScreenClass(const QSize& screenPixels);
 // Whether option `index` fits a screen of that class.
 bool SizeOptionFits(int index, const ScreenClass& screen);
+
+// Where the study window opens: maximised, or at the chosen size kept inside the screen's
+// available area (the frame the window manager adds included) and centred there.
+struct WindowPlacement {
+    bool maximised = false;
+    QRect geometry;  // the client area; the available area itself when maximised
+};
+// `chosen` is the size picked on the main window: empty, or the size the screen's class
+// gives (what " 自动最大化" picks), or one as large as the available area, maximises.
+WindowPlacement PlaceWindow(const QSize& chosen, const QSize& screenPixels, const QRect& available,
+                            const QMargins& frame);
 
 // The question editor needs at least 1240 × 720 pixels (18600 × 10800 twips).
 bool EditorScreenFits(const QSize& screenPixels);

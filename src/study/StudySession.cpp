@@ -24,6 +24,7 @@ StudySession::StudySession(Context& ctx) : ctx_(ctx), cursor_(ctx.openLocal(), c
 
 void StudySession::load() {
     question_ = StudyQuestion{};
+    selfGradable_.reset();
     shownAt_ = ctx_.clock.now();
     if (!onRow()) {
         return;
@@ -111,11 +112,30 @@ Verdict StudySession::judge(const question::OptionMarks& marks, const QString& t
                                    QStringLiteral("总题库"), question_.id, v.right)
             .ok();
     const QDateTime now = ctx_.clock.now();
-    records::RecordAnswer(
-        ctx_, {question_.id, ctx_.state.CurrentUser.UserId, now, v.right,
-               static_cast<int>(shownAt_.secsTo(now)), question::DefaultTypeSeconds(question_.type),
-               ctx_.state.StudyModeName});
+    const records::AnswerEvent event{question_.id,
+                                     ctx_.state.CurrentUser.UserId,
+                                     now,
+                                     v.right,
+                                     static_cast<int>(shownAt_.secsTo(now)),
+                                     question::DefaultTypeSeconds(question_.type),
+                                     ctx_.state.StudyModeName};
+    const auto recorded = records::RecordAnswerKept(ctx_, event);
+    selfGradable_.reset();
+    if (!v.right && !question::OffersOptions(question_.type) && recorded) {
+        selfGradable_ = Judged{event, *recorded};
+        v.selfCheck = true;
+    }
     return v;
+}
+
+bool StudySession::gradeSelfRight() {
+    if (!selfGradable_) {
+        return false;
+    }
+    const bool done =
+        records::SelfGradeRight(ctx_, selfGradable_->event, selfGradable_->recorded).ok();
+    selfGradable_.reset();
+    return done;
 }
 
 bool StudySession::markDifficult() {

@@ -3,11 +3,13 @@
 #include "app/Context.h"
 #include "db/KeysetCursor.h"
 #include "question/Answer.h"
+#include "records/AnswerHistory.h"
 
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 // The study set as the study view walks it: one row at a time through a keyset cursor over
 // StudySql, the moves with their wrap-around rules, judging and counting an answer.
@@ -36,7 +38,8 @@ struct Verdict {
     bool right = false;
     QString chosen;
     QString typed;
-    bool counted = false;  // the statistics were written
+    bool counted = false;    // the statistics were written
+    bool selfCheck = false;  // a typed answer marked wrong that the user may mark right
 };
 
 class StudySession {
@@ -59,6 +62,9 @@ public:
 
     // Judges the answer of the current question and counts the attempt in 总题库.
     Verdict judge(const question::OptionMarks& marks, const QString& typed);
+    // The user marks the typed answer just judged wrong as right (records::SelfGradeRight).
+    // False when there is no such answer on this question or the records failed.
+    bool gradeSelfRight();
     // Right 0 of 5 attempts, so difficult study brings the question first.
     bool markDifficult();
 
@@ -69,6 +75,12 @@ private:
     QDateTime shownAt_;
     db::KeysetCursor cursor_;
     StudyQuestion question_;
+    // The typed answer judged wrong on this question, for a self-grade.
+    struct Judged {
+        records::AnswerEvent event;
+        records::RecordedAnswer recorded;
+    };
+    std::optional<Judged> selfGradable_;
 };
 
 }  // namespace study

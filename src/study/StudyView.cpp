@@ -2,6 +2,8 @@
 
 #include "app/Text.h"
 
+#include <Qt>
+
 namespace study {
 
 QString VerdictCaption(bool right) {
@@ -13,6 +15,20 @@ long ClampJump(long number, long count) {
         return 0;
     }
     return qBound(1L, number, count);
+}
+
+int OptionIndexOfKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_E) {
+        return key - Qt::Key_A;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_5) {
+        return key - Qt::Key_1;
+    }
+    return -1;
+}
+
+int StepTextPoints(int points, int steps) {
+    return qBound(kMinTextPoints, points + steps, kMaxTextPoints);
 }
 
 QString CountdownText(double seconds) {

@@ -12,6 +12,14 @@ QString VerdictCaption(bool right);
 // The question number typed into the jump box, kept inside 1..count.
 long ClampJump(long number, long count);
 
+// The option a key chooses: A–E and 1–5 give 0–4; any other key -1.
+int OptionIndexOfKey(int key);
+
+// The text size of the study window, kept within what its layout holds.
+constexpr int kMinTextPoints = 8;
+constexpr int kMaxTextPoints = 24;
+int StepTextPoints(int points, int steps);
+
 // Seconds shown by the countdown: "59.5 秒".
 QString CountdownText(double seconds);
 

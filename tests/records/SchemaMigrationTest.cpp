@@ -1,6 +1,7 @@
 #include "db/Error.h"
 #include "db/SchemaMigration.h"
 #include "db/SqliteConnection.h"
+#include "records/AnswerHistory.h"
 
 #include "support/TestEnv.h"
 
@@ -110,6 +111,74 @@ TEST(NewDatabase, IsMadeAtTheLatestSchemaVersion) {
     TestEnv env(TestEnv::Data::SchemaOnly);
     EXPECT_EQ(db::local::schemaVersion(*env.db()), db::local::latestSchemaVersion());
     EXPECT_EQ(env.db()->count(QStringLiteral("Select * From 错题本")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the database made before answers could be self-graded.
+class SelfGradeMigration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LANVIK_FIXTURES "/schema3/Marnel.mdb"), path()));
+        QFile(path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString path() const { return dir.filePath(QStringLiteral("Marnel.mdb")); }
+    static QString u(const char* text) { return QString::fromUtf8(text); }
+    static long number(db::Connection& c, const char* sql) {
+        return c.scalar(QString::fromUtf8(sql)).toLongLong();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SelfGradeMigration, OldHistoryGetsTheColumnAndASelfGradedAnswerCountsAsRight) {
+    ScriptedDialogs dialogs;
+    app::FixedClock clock(QDateTime(QDate(2026, 12, 3), QTime(9, 0)));
+    app::Context ctx(app::Settings{}, dialogs, clock);
+    ctx.setAppDir(dir.path());
+    db::ConnectionPtr c = ctx.openLocal();
+    ASSERT_EQ(db::local::schemaVersion(*c), db::local::latestSchemaVersion());
+    EXPECT_EQ(number(*c, "Select Count(*) From 答题记录 Where 自评 = 0"), 2)
+        << "the old answers were judged by the program";
+
+    const records::AnswerEvent wrong{u("QorK26C18010040"),
+                                     u("单机用户"),
+                                     QDateTime(QDate(2026, 12, 2), QTime(20, 10)),
+                                     false,
+                                     30,
+                                     90,
+                                     records::answer_mode::sequential()};
+    const records::RecordedAnswer recorded{1, records::BookEntry{}};
+    ASSERT_TRUE(records::SelfGradeRight(ctx, wrong, recorded).ok());
+
+    const struct {
+        const char* sql;
+        long value;
+    } after[] = {
+        {"Select 答对 From 答题记录 Where 主键 = 1", 1},
+        {"Select 自评 From 答题记录 Where 主键 = 1", 1},
+        {"Select 自评 From 答题记录 Where 主键 = 2", 0},
+        {"Select 答对数 From 答题汇总 Where 发表号 = 'QorK26C18010040'", 1},
+        {"Select 答题数 From 答题汇总 Where 发表号 = 'QorK26C18010040'", 1},
+        {"Select 答对数 From 答题日计 Where 日期 = '2026-12-02'", 2},
+        {"Select 答题数 From 答题日计 Where 日期 = '2026-12-02'", 2},
+        {"Select 答对数 From 答题分类 Where 维度 = '性质' And 编号 = '14'", 1},
+        {"Select 答对数 From 答题分类 Where 维度 = '试卷号'", 2},
+        {"Select 答对数 From 总题库 Where 发表号 = 'QorK26C18010040'", 1},
+        {"Select 答题数 From 总题库 Where 发表号 = 'QorK26C18010040'", 1},
+        {"Select Count(*) From 错题本", 0},
+    };
+    const auto check = [&] {
+        for (const auto& a : after) {
+            EXPECT_EQ(number(*c, a.sql), a.value) << a.sql;
+        }
+    };
+    check();
+    // A second self-grade of the same answer changes nothing.
+    EXPECT_EQ(records::SelfGradeRight(ctx, wrong, recorded).kind(), app::Outcome::Kind::NotFound);
+    check();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "study/FrmKuanPing.h"
 
+#include "ui/Contrast.h"
 #include "ui/MediaView.h"
 
 #include "StudyFixture.h"
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QTextBrowser>
 
 namespace {
@@ -75,7 +77,13 @@ TEST_F(FrmKuanPingTest, RightAndWrongAnswersForEveryTypeGroup) {
         goTo(*view, c.number);
         const Stats before = stats(questionId(c.number));
         clickOptions(*view, c.clicks);
-        child<QLineEdit>(*view, "TextHuiDa")->setText(u8(c.typed));
+        // An essay is written in the several-line box, a short answer in the line.
+        if (auto* essay = child<QPlainTextEdit>(*view, "TextJieDa");
+            essay->isVisibleTo(view.get())) {
+            essay->setPlainText(u8(c.typed));
+        } else {
+            child<QLineEdit>(*view, "TextHuiDa")->setText(u8(c.typed));
+        }
         if (c.submit) {
             EXPECT_TRUE(shown(*view, "FrameHuiDa"));
             EXPECT_FALSE(view->answered());
@@ -85,9 +93,12 @@ TEST_F(FrmKuanPingTest, RightAndWrongAnswersForEveryTypeGroup) {
         EXPECT_FALSE(view->countdownRunning());
         EXPECT_EQ(nextCaption(*view),
                   c.right ? u8("你真棒！ =>  下一题") : u8("回答错误！ ==>  下一题"));
-        EXPECT_TRUE(child<QPushButton>(*view, "dcButNext")
-                        ->styleSheet()
-                        .contains(c.right ? u8("#40ff40") : u8("#ff8080")));
+        // Green for right, red for wrong, readable on the button.
+        const QPalette palette = child<QPushButton>(*view, "dcButNext")->palette();
+        const QColor colour = palette.color(QPalette::ButtonText);
+        EXPECT_EQ(colour.green() > colour.red(), c.right);
+        EXPECT_GE(ui::ContrastRatio(colour, palette.color(QPalette::Button)),
+                  ui::kReadableContrast);
         EXPECT_TRUE(shown(*view, "GifOkErr"));
         const Stats after = stats(questionId(c.number));
         EXPECT_EQ(after.attempts, before.attempts + 1);

@@ -91,6 +91,35 @@ TEST_F(StudyHistory, AnAnswerIsRecordedWithModeAndTimeAndAWrongOneEntersTheBook)
     EXPECT_TRUE(env.ctx.state.StudyCaption.startsWith(u8("错题复习  ---  ")));
 }
 
+// A self-grade on the day a question in the wrong-question book is due counts as that
+// review answered right: the book moves on from where it was before the wrong answer.
+TEST_F(StudyHistory, ASelfGradeOnTheDueDayIsARightReview) {
+    ASSERT_TRUE(study::prepareStudy(env.ctx, study::StudyMode::Sequential).ready);
+    const QString id = questionId(38);  // fill in, stored 120
+    const auto book = [&](const char* column) {
+        return env.scalar(u8("Select %1 From 错题本 Where 发表号 = ?").arg(u8(column)), {id});
+    };
+    {
+        study::StudySession session(env.ctx);
+        session.next(38);
+        ASSERT_EQ(session.question().id, id);
+        EXPECT_TRUE(session.judge(question::OptionMarks{}, u8("12")).selfCheck);
+    }
+    EXPECT_EQ(book("到期日").toString(), u8("2026-12-04"));
+    env.clock.advanceSeconds(24 * 3600);
+    study::StudySession session(env.ctx);
+    session.next(38);
+    const study::Verdict v = session.judge(question::OptionMarks{}, u8("一百二十"));
+    ASSERT_TRUE(v.selfCheck);
+    ASSERT_TRUE(session.gradeSelfRight());
+    EXPECT_FALSE(session.gradeSelfRight()) << "once per answer";
+    EXPECT_EQ(book("复习次数").toInt(), 1);
+    EXPECT_EQ(book("到期日").toString(), u8("2026-12-05"));
+    EXPECT_EQ(env.scalar(u8("Select 答对数 From 答题汇总 Where 发表号 = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(env.scalar(u8("Select 答题数 From 答题汇总 Where 发表号 = ?"), {id}).toInt(), 2);
+    EXPECT_EQ(env.scalar(u8("Select Sum(自评) From 答题记录")).toInt(), 1);
+}
+
 }  // namespace
 
 namespace {
