@@ -21,7 +21,13 @@ Settings Settings::load() {
         stored.value("server/default1", s.remoteConnectionDefault1).toString();
     s.remoteConnectionDefault2 =
         stored.value("server/default2", s.remoteConnectionDefault2).toString();
+    s.itemTextSize = stored.value("view/itemTextSize", s.itemTextSize).toInt();
     return s;
+}
+
+void Settings::saveItemTextSize(int points) {
+    QSettings(QStringLiteral("Lanvik"), QStringLiteral("Lanvik"))
+        .setValue("view/itemTextSize", points);
 }
 
 }  // namespace app

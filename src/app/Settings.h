@@ -30,8 +30,13 @@ struct Settings {
         "Provider=sqloledb;Server=127.0.0.1\\LANVIK,5432;database=QorTiKu100;Uid=qor;"
         "Pwd=*******;Max Pool Size=512");
 
+    // The point size of the item texts in the study and test windows; 0 the standard size.
+    int itemTextSize = 0;
+
     // Reads the stored settings; missing keys keep the defaults.
     static Settings load();
+    // Remembers the item text size for the next start.
+    static void saveItemTextSize(int points);
 };
 
 }  // namespace app
