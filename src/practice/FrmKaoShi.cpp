@@ -37,7 +37,7 @@ QString sealCaption() {
 FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     : ExamItemWindow(ctx, QStringLiteral("FrmKaoShi"), parent) {
     buildControls();
-    exit_->setToolTip(QStringLiteral("封卷后可在【模拟测试】中点击【继续测试】接着答题"));
+    exit_->setToolTip(QStringLiteral("封卷后可在【模拟测试】中点击【继续测试】接着答题 (Esc)"));
     edit_ = ui::makeButton(QStringLiteral("dcButEdit"), QStringLiteral("编辑此题"), this);
     connect(edit_, &QPushButton::clicked, this, &FrmKaoShi::EditQuestion);
     addBottomButton(edit_);

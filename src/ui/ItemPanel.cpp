@@ -21,6 +21,8 @@ namespace ui {
 
 namespace {
 
+constexpr int kMarkGap = 6;
+
 QString letterAt(int index) {
     return QString(QChar(u'A' + index));
 }
@@ -46,9 +48,12 @@ ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
     top->addWidget(picture_, 2);
 
     auto* options = new QGridLayout;
+    options_ = options;
     options->setColumnStretch(2, 1);
-    // The marks keep their column so that the options do not move when a mark comes and goes.
-    options->setColumnMinimumWidth(0, 24);
+    // The marks keep their column so that the options do not move when a mark comes and goes:
+    // no spacing that a column without a shown mark would lose, the column as wide as a mark
+    // (setTextSize) and the gaps inside the columns.
+    options->setHorizontalSpacing(0);
     for (int i = 0; i < kOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         marks_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"),
@@ -59,7 +64,7 @@ ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
         // that the focus does not move anything.
         letters_[k]->setFocusPolicy(Qt::StrongFocus);
         letters_[k]->setStyleSheet(
-            QStringLiteral("QLabel { border: 2px solid transparent; padding: 0 2px; }"
+            QStringLiteral("QLabel { border: 2px solid transparent; padding: 0 6px 0 2px; }"
                            "QLabel:focus { border-color: palette(highlight); }"));
         letters_[k]->setToolTip(
             QStringLiteral("按 %1 或 %2 键选择或取消此项（选中此字母时也可按空格键）")
@@ -137,6 +142,7 @@ void ItemPanel::setTextSize(qreal points) {
         mark->setFont(bold);
         mark->setFixedSize(markSize);
     }
+    options_->setColumnMinimumWidth(0, markSize.width() + kMarkGap);
     for (QLabel* letter : letters_) {
         letter->setMinimumHeight(markSize.height());
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -75,6 +76,7 @@ private:
     void applyColours();
     void changeEvent(QEvent* event) override;
 
+    QGridLayout* options_ = nullptr;
     QTextBrowser* question_ = nullptr;
     MediaView* picture_ = nullptr;
     std::array<QLabel*, kOptions> letters_{};
