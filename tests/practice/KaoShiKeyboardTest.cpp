@@ -146,6 +146,30 @@ TEST_F(KaoShiKeyboardTest, TheTextSizeKeysChangeTheItemTextAndAreRemembered) {
     EXPECT_GE(w->textSize(), 8);
 }
 
+TEST_F(KaoShiKeyboardTest, EscapeLeavesAsTheLeaveButtonDoes) {
+    ASSERT_TRUE(build({1, 0, 1, 0}));
+    auto w = open();
+    // A running test asks first, wherever the focus is (here: the typed answer box).
+    w->MoveLast();
+    ASSERT_EQ(w->focusWidget(), child<QLineEdit>(*w, "TextHuiDa"));
+    env.dialogs.answers.enqueue(false);
+    type(*w, Qt::Key_Escape);
+    EXPECT_EQ(env.dialogs.last(), u8("确认是否要封卷，等有时间再测试？"));
+    EXPECT_TRUE(w->isVisible());
+    // Submitted: Escape closes the result window first, then the review without a question.
+    env.dialogs.answers.enqueue(true);
+    clickOn(button(*w, "dcButTiJiao"));
+    practice::FrmChengJi* result = resultWindow(*w);
+    ASSERT_NE(result, nullptr);
+    pressKey(result, Qt::Key_Escape);
+    EXPECT_FALSE(result->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    const qsizetype shown = env.dialogs.shown.size();
+    type(*w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(env.dialogs.shown.size(), shown);
+}
+
 TEST_F(KaoShiKeyboardTest, TheKeysAreNamedInTheTooltips) {
     ASSERT_TRUE(build({3, 0, 0, 0}));
     auto w = open();
