@@ -1,15 +1,14 @@
 #include "ui/ExamItemWindow.h"
 
 #include "app/Roles.h"
+#include "app/Settings.h"
 #include "question/Answer.h"
 #include "records/ListTables.h"
+#include "ui/Contrast.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
-
-#include "app/Settings.h"
-#include "ui/Contrast.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,6 +157,10 @@ void ExamItemWindow::showEvent(QShowEvent* event) {
         if (const QScreen* s = screen()) {
             fitInto(s->availableGeometry());
         }
+        QDialog::showEvent(event);
+        // The keyboard starts on the first item's options or its answer box.
+        panel_->focusFirst();
+        return;
     }
     QDialog::showEvent(event);
 }
