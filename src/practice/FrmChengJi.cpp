@@ -15,6 +15,7 @@ namespace practice {
 FrmChengJi::FrmChengJi(const ResultSummary& s, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmChengJi"));
     setWindowTitle(QStringLiteral("考试成绩"));
+    setMinimumWidth(480);
     auto* column = new QVBoxLayout(this);
     const auto add = [&](const char* name, const QString& text, bool large = false) {
         column->addWidget(line(name, text, large));

@@ -253,10 +253,14 @@ QWidget* ExamItemWindow::buildSideBar() {
 }
 
 QWidget* ExamItemWindow::buildBottomBar() {
+    // Two rows, so that the window stays narrow enough for a small screen: moving, marking
+    // and the view's tools; then the answers (wrapped, however long) and the window's own
+    // buttons.
     auto* bar = new QWidget(this);
-    bottomRow_ = new QHBoxLayout(bar);
-    QHBoxLayout* row = bottomRow_;
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     navBar_ = new ItemNavBar(bar);
     connect(navBar_, &ItemNavBar::firstClicked, this, &ExamItemWindow::MoveFirst);
     connect(navBar_, &ItemNavBar::previousClicked, this, &ExamItemWindow::MovePrevious);
@@ -267,14 +271,6 @@ QWidget* ExamItemWindow::buildBottomBar() {
     mark_->setToolTip(QStringLiteral("标记本题，稍后再看"));
     connect(mark_, &QPushButton::clicked, this, &ExamItemWindow::Mark);
     row->addWidget(mark_);
-    row->addSpacing(16);
-    row->addWidget(new QLabel(QStringLiteral("你的回答："), bar));
-    saved_ = makeLabel(QStringLiteral("lblLabels14"), QString(), bar);
-    saved_->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    row->addWidget(saved_);
-    row->addSpacing(16);
-    rightAnswer_ = makeLabel(QStringLiteral("LabDaAn"), QString(), bar);
-    row->addWidget(rightAnswer_);
     row->addStretch(1);
     auto* zoomIn = makeButton(QStringLiteral("dcButZoomIn"), QStringLiteral("放大图片"), bar);
     auto* zoomOut = makeButton(QStringLiteral("dcButZoomOut"), QStringLiteral("缩小图片"), bar);
@@ -290,6 +286,20 @@ QWidget* ExamItemWindow::buildBottomBar() {
     connect(smaller, &QPushButton::clicked, this, [this] { ChangeTextSize(-1); });
     row->addWidget(larger);
     row->addWidget(smaller);
+
+    bottomRow_ = new QHBoxLayout;
+    rows->addLayout(bottomRow_);
+    bottomRow_->addWidget(new QLabel(QStringLiteral("你的回答："), bar), 0, Qt::AlignTop);
+    saved_ = makeLabel(QStringLiteral("lblLabels14"), QString(), bar);
+    saved_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    rightAnswer_ = makeLabel(QStringLiteral("LabDaAn"), QString(), bar);
+    for (QLabel* answer : {saved_, rightAnswer_}) {
+        answer->setWordWrap(true);
+        answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    bottomRow_->addWidget(saved_, 1);
+    bottomRow_->addSpacing(16);
+    bottomRow_->addWidget(rightAnswer_, 2);
     return bar;
 }
 

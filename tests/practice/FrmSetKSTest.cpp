@@ -342,7 +342,7 @@ TEST_F(FrmSetKSTest, Screenshots) {
 
     ASSERT_TRUE(build({23, 10, 5, 4}));
     auto w = open();
-    w->resize(1280, 768);
+    w->fitInto(QRect(0, 0, 1366, 738));
     for (int i = 0; i < 6; ++i) {
         clickOn(letter(*w, w->current()->answer.at(0)));
     }
@@ -357,9 +357,17 @@ TEST_F(FrmSetKSTest, Screenshots) {
     EXPECT_TRUE(w->grab().save(dir + u8("/test-window.png")));
     env.dialogs.answers.enqueue(true);
     clickOn(child<QPushButton>(*w, "dcButTiJiao"));
+    ASSERT_NE(resultWindow(*w), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(resultWindow(*w)->grab().save(dir + u8("/test-result.png")));
+    resultWindow(*w)->close();
     w->GoToItem(2);
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(dir + u8("/test-review.png")));
+    // On the smallest screen the window must serve.
+    w->fitInto(QRect(0, 0, 1024, 738));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + u8("/test-review-1024.png")));
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ protected:
 };
 
 TEST_F(KaoShiLayoutTest, TheWindowFitsLaptopScreensAndUsesALargeOne) {
+    // A worked answer as long as a paragraph, shown beside the candidate's in the review.
+    env.exec(u8("Update 总题库 Set 答案 = ? Where 性质 = '15'"),
+             {u8("先求出总功率，再按公式计算电流，最后选择导线截面并校验电压损失。").repeated(6)});
     ASSERT_TRUE(build({3, 2, 1, 1}));
     auto w = open();
     // Available rooms: a panel at the bottom takes 30 pixels of the screen.
@@ -50,40 +53,38 @@ TEST_F(KaoShiLayoutTest, TheWindowFitsLaptopScreensAndUsesALargeOne) {
                    {QRect(0, 0, 1024, 738), false},
                    {QRect(0, 30, 1024, 738), false},
                    {QRect(1920, 0, 1920, 1050), true}};
-    qreal laptopText = 0;
-    for (const auto& s : screens) {
-        SCOPED_TRACE(s.available.width());
-        fit(*w, s.available);
-        const QRect outer = w->frameGeometry();
-        EXPECT_TRUE(s.available.contains(outer))
-            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
-        // Room to spare for a window manager's frame (title bar and borders).
-        EXPECT_LE(w->minimumSizeHint().width(), s.available.width() - 16);
-        EXPECT_LE(w->minimumSizeHint().height(), s.available.height() - 40);
-        if (s.large) {
-            EXPECT_GE(w->width(), s.available.width() * 8 / 10);
-            EXPECT_GT(w->textSize(), laptopText);
-        } else {
-            laptopText = w->textSize();
+    const auto expectFits = [&](const char* mode) {
+        qreal laptopText = 0;
+        for (const auto& s : screens) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(s.available.width()));
+            fit(*w, s.available);
+            if (s.large) {
+                EXPECT_GE(w->width(), s.available.width() * 8 / 10);
+                EXPECT_GT(w->textSize(), laptopText);
+            } else {
+                laptopText = w->textSize();
+            }
+            // Every kind of item: each lays the window out anew.
+            for (int i = 1; i <= w->itemCount(); ++i) {
+                w->GoToItem(i);
+                w->layout()->activate();
+                const QRect outer = w->frameGeometry();
+                EXPECT_TRUE(s.available.contains(outer))
+                    << "item " << i << ": " << outer.x() << "," << outer.y() << " " << outer.width()
+                    << "x" << outer.height();
+                // Room to spare for a window manager's frame (title bar and borders).
+                EXPECT_LE(w->minimumSizeHint().width(), s.available.width() - 16) << i;
+                EXPECT_LE(w->minimumSizeHint().height(), s.available.height() - 40) << i;
+                EXPECT_EQ(outside(*w), QStringList()) << "item " << i;
+            }
         }
-        // Every kind of item, in the test and in the review (which shows more buttons).
-        for (int i = 1; i <= w->itemCount(); ++i) {
-            w->GoToItem(i);
-            w->layout()->activate();
-            EXPECT_EQ(outside(*w), QStringList()) << "item " << i;
-        }
-    }
+    };
+    expectFits("test");
+    // The review shows more: the right answers, the explanation and more buttons.
     env.dialogs.answers.enqueue(true);
     clickOn(button(*w, "dcButTiJiao"));
     resultWindow(*w)->close();
-    for (const auto& s : screens) {
-        fit(*w, s.available);
-        for (int i = 1; i <= w->itemCount(); ++i) {
-            w->GoToItem(i);
-            w->layout()->activate();
-            EXPECT_EQ(outside(*w), QStringList()) << "review, item " << i;
-        }
-    }
+    expectFits("review");
 }
 
 TEST_F(KaoShiLayoutTest, ChoosingAnOptionMovesNothing) {
