@@ -54,7 +54,9 @@ FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     addBottomButton(print_);
     pass_ = ui::makeLabel(QStringLiteral("LabPass"), QString(), this);
     pass_->setWordWrap(true);
-    pass_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = pass_->font();
+    bold.setBold(true);
+    pass_->setFont(bold);
     addBelowItem(pass_);
     explanation_ = ui::makeLabel(QStringLiteral("LabJieDa"), QString(), this);
     explanation_->setWordWrap(true);

@@ -291,7 +291,11 @@ QWidget* ExamItemWindow::buildBottomBar() {
     rows->addLayout(bottomRow_);
     bottomRow_->addWidget(new QLabel(QStringLiteral("你的回答："), bar), 0, Qt::AlignTop);
     saved_ = makeLabel(QStringLiteral("lblLabels14"), QString(), bar);
-    saved_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    // Bold by its font, not a style sheet: a style sheet would fix its colour to the palette
+    // it was first shown with.
+    QFont bold = saved_->font();
+    bold.setBold(true);
+    saved_->setFont(bold);
     rightAnswer_ = makeLabel(QStringLiteral("LabDaAn"), QString(), bar);
     for (QLabel* answer : {saved_, rightAnswer_}) {
         answer->setWordWrap(true);

@@ -368,6 +368,25 @@ TEST_F(FrmSetKSTest, Screenshots) {
     w->fitInto(QRect(0, 0, 1024, 738));
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(dir + u8("/test-review-1024.png")));
+    // The same on a dark desktop.
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    // A desktop's palette is there before the window opens.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    w.reset();
+    w = open();
+    w->fitInto(QRect(0, 0, 1024, 738));
+    w->GoToItem(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + u8("/test-review-dark.png")));
+    w.reset();
+    QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "question/QuestionType.h"
 #include "ui/Contrast.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QPalette>
 
@@ -125,9 +126,12 @@ TEST_F(KaoShiLayoutTest, ColoursAreReadableOnLightAndDarkPalettes) {
     dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
     dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
     dark.setColor(QPalette::ButtonText, Qt::white);
+    // The desktop's palette is the application's.
+    const QPalette before = QApplication::palette();
     for (const QPalette& p : {light, dark}) {
         SCOPED_TRACE(p.color(QPalette::Window).name().toStdString());
-        w->setPalette(p);
+        QApplication::setPalette(p);
+        QCoreApplication::processEvents();
         const QColor back = p.color(QPalette::Window);
         for (int c = ui::ItemGrid::Answered; c <= ui::ItemGrid::NoItem; ++c) {
             EXPECT_GE(ui::contrastRatio(w->grid().textColour(c), w->grid().sampleColour(c)), 4.5)
@@ -142,6 +146,7 @@ TEST_F(KaoShiLayoutTest, ColoursAreReadableOnLightAndDarkPalettes) {
         EXPECT_TRUE(
             child<QLabel>(*w, "LabDaAn")->styleSheet().contains(w->rightAnswerColour().name()));
     }
+    QApplication::setPalette(before);
 }
 
 TEST(Contrast, ReadableColoursReachTheRatioAndKeepAReadableOne) {
