@@ -21,14 +21,14 @@ Settings Settings::load() {
         stored.value("server/default1", s.remoteConnectionDefault1).toString();
     s.remoteConnectionDefault2 =
         stored.value("server/default2", s.remoteConnectionDefault2).toString();
-    s.studyTextPoints = stored.value("study/textPoints", s.studyTextPoints).toInt();
+    s.itemTextSize = stored.value("view/itemTextSize", s.itemTextSize).toInt();
     s.studySelfCheck = stored.value("study/selfCheck", s.studySelfCheck).toBool();
     return s;
 }
 
-void Settings::saveStudyTextPoints(int points) {
+void Settings::saveItemTextSize(int points) {
     QSettings(QStringLiteral("Lanvik"), QStringLiteral("Lanvik"))
-        .setValue("study/textPoints", points);
+        .setValue("view/itemTextSize", points);
 }
 
 }  // namespace app

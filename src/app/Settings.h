@@ -30,15 +30,15 @@ struct Settings {
         "Provider=sqloledb;Server=127.0.0.1\\LANVIK,5432;database=QorTiKu100;Uid=qor;"
         "Pwd=*******;Max Pool Size=512");
 
-    // The text size of the study window in points; 0 keeps the desktop's.
-    int studyTextPoints = 0;
+    // The point size of the item texts in the study and test windows; 0 the standard size.
+    int itemTextSize = 0;
     // Whether the study view offers "我答对了" after a typed answer is marked wrong.
     bool studySelfCheck = true;
 
     // Reads the stored settings; missing keys keep the defaults.
     static Settings load();
-    // Remembers the text size chosen in the study window.
-    static void saveStudyTextPoints(int points);
+    // Remembers the item text size for the next start.
+    static void saveItemTextSize(int points);
 };
 
 }  // namespace app

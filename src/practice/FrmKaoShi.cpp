@@ -5,9 +5,11 @@
 #include "app/Roles.h"
 #include "app/Text.h"
 #include "db/Error.h"
+#include "practice/FrmChengJi.h"
 #include "practice/PracticeBuild.h"
 #include "practice/ResultReport.h"
 #include "question/Answer.h"
+#include "question/RichTextModel.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
 #include "ui/MediaView.h"
@@ -34,9 +36,8 @@ QString sealCaption() {
 
 FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     : ExamItemWindow(ctx, QStringLiteral("FrmKaoShi"), parent) {
-    resize(1180, 720);
     buildControls();
-    exit_->setToolTip(QStringLiteral("封卷后可在【模拟测试】中点击【继续测试】接着答题"));
+    exit_->setToolTip(QStringLiteral("封卷后可在【模拟测试】中点击【继续测试】接着答题 (Esc)"));
     edit_ = ui::makeButton(QStringLiteral("dcButEdit"), QStringLiteral("编辑此题"), this);
     connect(edit_, &QPushButton::clicked, this, &FrmKaoShi::EditQuestion);
     addBottomButton(edit_);
@@ -53,8 +54,16 @@ FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     addBottomButton(print_);
     pass_ = ui::makeLabel(QStringLiteral("LabPass"), QString(), this);
     pass_->setWordWrap(true);
-    pass_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = pass_->font();
+    bold.setBold(true);
+    pass_->setFont(bold);
     addBelowItem(pass_);
+    explanation_ = ui::makeLabel(QStringLiteral("LabJieDa"), QString(), this);
+    explanation_->setWordWrap(true);
+    explanation_->setTextFormat(Qt::RichText);
+    explanation_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    explanation_->hide();
+    addBelowItem(explanation_);
     load();
 }
 
@@ -116,6 +125,11 @@ void FrmKaoShi::showPicture(const ExamItem& item) {
 
 void FrmKaoShi::showExtras(const ExamItem& item) {
     session_->shown(nav_.position());
+    // The review explains each item; while the test runs the explanation stays hidden.
+    const QString explanation = richtext::toPlainText(item.explanation).trimmed();
+    explanation_->setText(QStringLiteral("<b>解答：</b>") +
+                          explanation.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+    explanation_->setVisible(reviewMode() && !explanation.isEmpty());
     edit_->setVisible(app::Roles::of(ctx_.state).mayModify(item.owner));
     edit_->setEnabled(static_cast<bool>(openEditor));
     edit_->setToolTip(openEditor ? QStringLiteral("退出测试，编辑此题")
@@ -152,7 +166,6 @@ void FrmKaoShi::Answer() {
     saved_->setText(given);
     grid_->paint(nav_.position(), ui::ItemGrid::Answered);
     MoveNext();
-    panel_->setFocus();
 }
 
 void FrmKaoShi::Mark() {
@@ -198,7 +211,15 @@ void FrmKaoShi::SubmitClicked() {
         showResult();
         return;
     }
-    if (!ctx_.dialogs.askYesNo(QStringLiteral("请确认是否【提交所有回案】，完成本次模拟测试？"),
+    int unanswered = 0;
+    int marked = 0;
+    for (int i = 1; i <= session_->count(); ++i) {
+        unanswered += session_->item(i).answered() ? 0 : 1;
+        marked += session_->item(i).marked() ? 1 : 0;
+    }
+    const QString open = OpenItemsText(unanswered, marked);
+    if (!ctx_.dialogs.askYesNo((open.isEmpty() ? QString() : open + QStringLiteral("\n\n")) +
+                                   QStringLiteral("请确认是否【提交所有回案】，完成本次模拟测试？"),
                                QStringLiteral("要交卷吗？"))) {
         return;
     }
@@ -227,8 +248,24 @@ void FrmKaoShi::showResult() {
     nav_.first();
     paintItems();
     ShowItem();
-    const PracticeSession::Totals t = session_->totals();
-    ctx_.dialogs.message(ResultText(t.score, t.total), QStringLiteral("考试成绩"));
+    if (result_ != nullptr) {
+        result_->close();
+    }
+    result_ = new FrmChengJi(summary(), this);
+    result_->setAttribute(Qt::WA_DeleteOnClose);
+    result_->setPrint([this] { PrintClicked(); });
+    result_->open();
+}
+
+ResultSummary FrmKaoShi::summary() const {
+    const app::CurrentUserRecord& user = ctx_.state.CurrentUser;
+    return SummariseResult(*session_, user.PassMark, user.UsedMinutes, user.TestMinutes);
+}
+
+QString FrmKaoShi::reportHtml() const {
+    const app::CurrentUserRecord& user = ctx_.state.CurrentUser;
+    return ResultReportHtml(*session_, windowTitle(), user.PassMark, user.UsedMinutes,
+                            user.TestMinutes);
 }
 
 void FrmKaoShi::RetakeWrong() {
@@ -252,7 +289,7 @@ bool FrmKaoShi::printResultToPdf(const QString& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     QTextDocument document;
-    document.setHtml(ResultReportHtml(*session_, windowTitle(), ctx_.state.CurrentUser.PassMark));
+    document.setHtml(reportHtml());
     document.print(&printer);
     return printer.printerState() != QPrinter::Error && QFileInfo(path).size() > 0;
 }
@@ -264,7 +301,7 @@ void FrmKaoShi::PrintClicked() {
         return;
     }
     QTextDocument document;
-    document.setHtml(ResultReportHtml(*session_, windowTitle(), ctx_.state.CurrentUser.PassMark));
+    document.setHtml(reportHtml());
     document.print(&printer);
     if (printer.printerState() == QPrinter::Error) {
         ctx_.dialogs.message(QStringLiteral("无法打印，请检查打印机或文件！"));

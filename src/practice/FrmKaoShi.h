@@ -2,12 +2,19 @@
 
 #include "app/Context.h"
 #include "practice/PracticeSession.h"
+#include "practice/ResultReport.h"
 #include "ui/ExamItemWindow.h"
 
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+
 class QLabel;
+
+namespace practice {
+class FrmChengJi;
+}
 class QPushButton;
 
 namespace practice {
@@ -60,12 +67,16 @@ private:
     // False, after saying so, when the submission could not be written.
     bool submit();
     void showResult();
+    ResultSummary summary() const;
+    QString reportHtml() const;
 
     std::unique_ptr<PracticeSession> session_;
     QPushButton* edit_ = nullptr;
     QPushButton* retake_ = nullptr;
     QPushButton* print_ = nullptr;
     QLabel* pass_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    QPointer<FrmChengJi> result_;
 };
 
 }  // namespace practice

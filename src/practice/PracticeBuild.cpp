@@ -99,7 +99,8 @@ QString drawnRows(const QList<qint64>& ids) {
            QStringLiteral(" End");
 }
 
-void insertOn(db::Connection& c, const QString& userId, const QString& now, const QString& where,
+// Returns how many questions were drawn.
+long insertOn(db::Connection& c, const QString& userId, const QString& now, const QString& where,
               long count, app::Random& random) {
     const QString columns = QStringLiteral(
         "发表号,考类,考试人,性质,正确答案,考试回答,答题秒数,得分数,考试得分,考试时间,标记人,附加");
@@ -114,6 +115,7 @@ void insertOn(db::Connection& c, const QString& userId, const QString& now, cons
     }
     c.exec(QStringLiteral("Update 用户表 Set 已用分钟 = 0, 考题号 = ?  Where ( 用户号 = ? )"),
            {PracticeMarker(), text::trimSpaces(userId)});
+    return static_cast<long>(ids.size());
 }
 
 void pointsOn(db::Connection& c, const QString& where, float points) {
@@ -178,7 +180,8 @@ public:
             }
             lastGroup_ = g;
             if (!attempt("InsertPracticeItems", [&] {
-                    insertOn(c_, user_, now, GroupWhere(g, condition), count, ctx_.random);
+                    drawn_[static_cast<size_t>(g)] =
+                        insertOn(c_, user_, now, GroupWhere(g, condition), count, ctx_.random);
                 })) {
                 busy.release();
                 return fail(QString::fromUtf8(kGroupFailures[g]));
@@ -215,6 +218,12 @@ public:
             return fail(lastGroup_ < 0 ? QStringLiteral("清除原有的模拟考题时出现异常！")
                                        : QString::fromUtf8(kGroupFailures[lastGroup_]));
         }
+        busy.release();
+        // Fewer questions than asked for: say so rather than open a shorter test silently.
+        const QString shortage = DrawnCountText(plan_.counts, drawn_);
+        if (!shortage.isEmpty()) {
+            ctx_.dialogs.message(shortage);
+        }
         return true;
     }
 
@@ -240,12 +249,34 @@ private:
     const QString user_;
     QString marker_;
     int lastGroup_ = -1;
+    std::array<long, kGroupCount> drawn_{};
 };
 
 }  // namespace
 
 QString PracticeMarker() {
     return QStringLiteral("模拟考试");
+}
+
+QString DrawnCountText(const std::array<long, kGroupCount>& asked,
+                       const std::array<long, kGroupCount>& drawn) {
+    static const char* const names[kGroupCount] = {"判断题和单选题", "多选题", "填空题", "解答题"};
+    QStringList lines;
+    long total = 0;
+    for (size_t g = 0; g < asked.size(); ++g) {
+        total += drawn[g];
+        const long wanted = ClampItemCount(asked[g]);
+        if (drawn[g] < wanted) {
+            lines << QStringLiteral("%1：要求 %2 道，题库中只有 %3 道符合条件的题；")
+                         .arg(QString::fromUtf8(names[g]))
+                         .arg(wanted)
+                         .arg(drawn[g]);
+        }
+    }
+    if (lines.isEmpty()) {
+        return QString();
+    }
+    return lines.join(u'\n') + QStringLiteral("\n\n本次共抽取 %1 道题。").arg(total);
 }
 
 long ClampItemCount(long count) {

@@ -26,6 +26,10 @@ constexpr std::array<float, kGroupCount> kStandardPoints{1.0f, 2.0f, 2.0f, 5.0f}
 
 // Below 1 becomes 0, above 120 becomes 120.
 long ClampItemCount(long count);
+// What the generation says when a group drew fewer questions than it asked for (each count
+// clamped as above): every such group and the total drawn; empty when none fell short.
+QString DrawnCountText(const std::array<long, kGroupCount>& asked,
+                       const std::array<long, kGroupCount>& drawn);
 // The where text that draws group `group` (0..3) from the study range `condition` (a
 // FilterCondition, may be blank).
 QString GroupWhere(int group, const QString& condition);

@@ -67,9 +67,9 @@ FrmKuanPing::FrmKuanPing(Context& ctx, int questionSeconds, QSize layoutSize, QW
     setObjectName(QStringLiteral("FrmKuanPing"));
     setWindowTitle(ctx.state.StudyCaption);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    if (ctx.settings.studyTextPoints > 0) {
+    if (ctx.settings.itemTextSize > 0) {
         QFont f = font();
-        f.setPointSize(StepTextPoints(ctx.settings.studyTextPoints, 0));
+        f.setPointSize(StepTextPoints(ctx.settings.itemTextSize, 0));
         setFont(f);
     }
     buildControls();
@@ -106,8 +106,8 @@ void FrmKuanPing::stepTextSize(int steps) {
     QFont f = font();
     f.setPointSize(points);
     setFont(f);
-    ctx_.settings.studyTextPoints = points;
-    app::Settings::saveStudyTextPoints(points);
+    ctx_.settings.itemTextSize = points;
+    app::Settings::saveItemTextSize(points);
 }
 
 void FrmKuanPing::buildControls() {

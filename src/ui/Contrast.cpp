@@ -8,7 +8,7 @@ namespace ui {
 namespace {
 
 double channel(double value) {
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
 }
 
 double luminance(const QColor& c) {
@@ -38,8 +38,9 @@ QColor ReadableOn(const QColor& wanted, const QColor& background, double ratio) 
         const double t = static_cast<double>(step) / kSteps;
         const double lightness =
             darken ? hsl.lightnessF() * (1 - t) : hsl.lightnessF() + (1 - hsl.lightnessF()) * t;
-        const QColor candidate =
-            QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).toRgb();
+        // Rounded to whole channel values first, as a style sheet will use it.
+        const QColor candidate(
+            QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).toRgb().name());
         if (ContrastRatio(candidate, background) >= ratio) {
             return candidate;
         }

@@ -1,13 +1,16 @@
 #include "ui/ExamItemWindow.h"
 
 #include "app/Roles.h"
+#include "app/Settings.h"
 #include "question/Answer.h"
 #include "records/ListTables.h"
+#include "ui/Contrast.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,8 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -69,6 +75,101 @@ void ExamItemWindow::buildControls() {
     main_->addLayout(middle, 1);
     main_->addWidget(status_);
     main_->addWidget(buildBottomBar());
+    const int saved = ctx_.settings.itemTextSize;
+    panel_->setTextSize(saved > 0 ? saved : standardTextSize());
+    applyColours();
+}
+
+// ---- size, text and colours ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kLargeScreenWidth = 1600;
+// Window frames as a window manager typically draws them, until the real one is known.
+const QSize kFrameGuess(16, 40);
+constexpr qreal kSmallestText = 8;
+constexpr qreal kLargestText = 36;
+
+}  // namespace
+
+void ExamItemWindow::fitInto(const QRect& available) {
+    largeScreen_ = available.width() >= kLargeScreenWidth;
+    if (ctx_.settings.itemTextSize <= 0) {
+        panel_->setTextSize(standardTextSize());
+    }
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty()) {
+        frame = kFrameGuess;
+    }
+    // A small screen gets all of its room; a large one most of it, centred.
+    QSize room = available.size() - frame;
+    if (largeScreen_) {
+        room = (QSizeF(room) * 0.9).toSize();
+    }
+    resize(room.expandedTo(minimumSizeHint()).boundedTo(available.size() - frame));
+    const QSize outer = size() + frame;
+    move(available.x() + std::max(0, (available.width() - outer.width()) / 2),
+         available.y() + std::max(0, (available.height() - outer.height()) / 2));
+}
+
+qreal ExamItemWindow::standardTextSize() const {
+    const qreal base =
+        QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10;
+    return base + (largeScreen_ ? 5 : 2);
+}
+
+qreal ExamItemWindow::textSize() const {
+    return panel_->textSize();
+}
+
+void ExamItemWindow::ChangeTextSize(int step) {
+    const qreal size = step == 0
+                           ? standardTextSize()
+                           : std::clamp(panel_->textSize() + step, kSmallestText, kLargestText);
+    panel_->setTextSize(size);
+    ctx_.settings.itemTextSize = step == 0 ? 0 : static_cast<int>(size);
+    app::Settings::saveItemTextSize(ctx_.settings.itemTextSize);
+}
+
+void ExamItemWindow::applyColours() {
+    colouring_ = true;
+    const QColor back = palette().color(QPalette::Window);
+    const auto colour = [&](QColor wanted) { return ReadableOn(wanted, back).name(); };
+    number_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; color: %1;")
+                               .arg(colour(QColor(0x1a, 0x4f, 0x8b))));
+    for (QLabel* name : names_) {
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(colour(QColor(0x55, 0x55, 0x55))));
+    }
+    timeLeft_->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: %1;")
+                                 .arg(colour(QColor(0xb0, 0x3a, 0x2e))));
+    rightAnswer_->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(rightAnswerColour().name()));
+    colouring_ = false;
+}
+
+QColor ExamItemWindow::rightAnswerColour() const {
+    return ReadableOn(QColor(0x1a, 0x7f, 0x37), palette().color(QPalette::Window));
+}
+
+void ExamItemWindow::showEvent(QShowEvent* event) {
+    if (!fitted_) {
+        fitted_ = true;
+        if (const QScreen* s = screen()) {
+            fitInto(s->availableGeometry());
+        }
+        QDialog::showEvent(event);
+        // The keyboard starts on the first item's options or its answer box.
+        panel_->focusFirst();
+        return;
+    }
+    QDialog::showEvent(event);
+}
+
+void ExamItemWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && !colouring_) {
+        applyColours();
+    }
+    QDialog::changeEvent(event);
 }
 
 QWidget* ExamItemWindow::buildTopBar() {
@@ -77,13 +178,11 @@ QWidget* ExamItemWindow::buildTopBar() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("第"), bar));
     number_ = makeLabel(QStringLiteral("lblLabels11"), QString(), bar);
-    number_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold; color: #1a4f8b;"));
     row->addWidget(number_);
     row->addWidget(new QLabel(QStringLiteral("题"), bar));
     row->addSpacing(16);
     for (size_t i = 0; i < names_.size(); ++i) {
         names_[i] = makeLabel(QStringLiteral("lblLabels%1").arg(i + 3), QString(), bar);
-        names_[i]->setStyleSheet(QStringLiteral("color: #555;"));
         row->addWidget(names_[i]);
     }
     row->addStretch(1);
@@ -130,7 +229,6 @@ QWidget* ExamItemWindow::buildSideBar() {
     auto* times = new QGridLayout;
     timeLeft_ = makeLabel(QStringLiteral("labTime1"), QString(), side);
     timeAllowed_ = makeLabel(QStringLiteral("labTime2"), QString(), side);
-    timeLeft_->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #b03a2e;"));
     times->addWidget(new QLabel(QStringLiteral("剩余时间（分钟）："), side), 0, 0);
     times->addWidget(timeLeft_, 0, 1);
     times->addWidget(new QLabel(QStringLiteral("考试时间（分钟）："), side), 1, 0);
@@ -144,6 +242,7 @@ QWidget* ExamItemWindow::buildSideBar() {
     exit_ = makeButton(QStringLiteral("dcButMyExit"), leaveCaption(), side);
     submit_->setMinimumHeight(36);
     exit_->setMinimumHeight(36);
+    exit_->setToolTip(QStringLiteral("退出 (Esc)"));
     connect(submit_, &QPushButton::clicked, this, &ExamItemWindow::SubmitClicked);
     connect(exit_, &QPushButton::clicked, this, &ExamItemWindow::ExitClicked);
     auto* buttons = new QHBoxLayout;
@@ -154,10 +253,14 @@ QWidget* ExamItemWindow::buildSideBar() {
 }
 
 QWidget* ExamItemWindow::buildBottomBar() {
+    // Two rows, so that the window stays narrow enough for a small screen: moving, marking
+    // and the view's tools; then the answers (wrapped, however long) and the window's own
+    // buttons.
     auto* bar = new QWidget(this);
-    bottomRow_ = new QHBoxLayout(bar);
-    QHBoxLayout* row = bottomRow_;
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     navBar_ = new ItemNavBar(bar);
     connect(navBar_, &ItemNavBar::firstClicked, this, &ExamItemWindow::MoveFirst);
     connect(navBar_, &ItemNavBar::previousClicked, this, &ExamItemWindow::MovePrevious);
@@ -168,15 +271,6 @@ QWidget* ExamItemWindow::buildBottomBar() {
     mark_->setToolTip(QStringLiteral("标记本题，稍后再看"));
     connect(mark_, &QPushButton::clicked, this, &ExamItemWindow::Mark);
     row->addWidget(mark_);
-    row->addSpacing(16);
-    row->addWidget(new QLabel(QStringLiteral("你的回答："), bar));
-    saved_ = makeLabel(QStringLiteral("lblLabels14"), QString(), bar);
-    saved_->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    row->addWidget(saved_);
-    row->addSpacing(16);
-    rightAnswer_ = makeLabel(QStringLiteral("LabDaAn"), QString(), bar);
-    rightAnswer_->setStyleSheet(QStringLiteral("color: #1a7f37; font-weight: bold;"));
-    row->addWidget(rightAnswer_);
     row->addStretch(1);
     auto* zoomIn = makeButton(QStringLiteral("dcButZoomIn"), QStringLiteral("放大图片"), bar);
     auto* zoomOut = makeButton(QStringLiteral("dcButZoomOut"), QStringLiteral("缩小图片"), bar);
@@ -184,6 +278,32 @@ QWidget* ExamItemWindow::buildBottomBar() {
     connect(zoomOut, &QPushButton::clicked, panel_->picture(), &MediaView::zoomOut);
     row->addWidget(zoomIn);
     row->addWidget(zoomOut);
+    auto* larger = makeButton(QStringLiteral("dcButZiDa"), QStringLiteral("A+"), bar);
+    auto* smaller = makeButton(QStringLiteral("dcButZiXiao"), QStringLiteral("A-"), bar);
+    larger->setToolTip(QStringLiteral("放大文字 (Ctrl + = 或 Ctrl + +)"));
+    smaller->setToolTip(QStringLiteral("缩小文字 (Ctrl + -)；恢复标准大小：Ctrl + 0"));
+    connect(larger, &QPushButton::clicked, this, [this] { ChangeTextSize(1); });
+    connect(smaller, &QPushButton::clicked, this, [this] { ChangeTextSize(-1); });
+    row->addWidget(larger);
+    row->addWidget(smaller);
+
+    bottomRow_ = new QHBoxLayout;
+    rows->addLayout(bottomRow_);
+    bottomRow_->addWidget(new QLabel(QStringLiteral("你的回答："), bar), 0, Qt::AlignTop);
+    saved_ = makeLabel(QStringLiteral("lblLabels14"), QString(), bar);
+    // Bold by its font, not a style sheet: a style sheet would fix its colour to the palette
+    // it was first shown with.
+    QFont bold = saved_->font();
+    bold.setBold(true);
+    saved_->setFont(bold);
+    rightAnswer_ = makeLabel(QStringLiteral("LabDaAn"), QString(), bar);
+    for (QLabel* answer : {saved_, rightAnswer_}) {
+        answer->setWordWrap(true);
+        answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    bottomRow_->addWidget(saved_, 1);
+    bottomRow_->addSpacing(16);
+    bottomRow_->addWidget(rightAnswer_, 2);
     return bar;
 }
 
@@ -274,6 +394,9 @@ void ExamItemWindow::ShowItem() {
     showTechnical(*it);
     showExtras(*it);
     grid_->setCurrent(nav_.position());
+    if (isVisible()) {
+        panel_->focusFirst();
+    }
 }
 
 void ExamItemWindow::showNames(const practice::ExamItem& item) {
@@ -345,6 +468,17 @@ void ExamItemWindow::leave() {
 }
 
 void ExamItemWindow::keyPressEvent(QKeyEvent* event) {
+    if (const std::optional<int> step = textSizeKeyFor(*event)) {
+        ChangeTextSize(*step);
+        event->accept();
+        return;
+    }
+    // A letter or digit the typed answer did not take chooses an option.
+    if (const int option = optionKeyFor(*event); option >= 0 && current() != nullptr) {
+        panel_->toggleOption(option);
+        event->accept();
+        return;
+    }
     switch (itemKeyFor(*event)) {
         case ItemKey::Enter:
             if (panel_->answerAvailable()) {

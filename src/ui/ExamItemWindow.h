@@ -5,6 +5,7 @@
 #include "question/ExamItem.h"
 #include "ui/ItemNavigation.h"
 
+#include <QColor>
 #include <QDialog>
 
 #include <array>
@@ -40,6 +41,15 @@ public:
     ItemPanel& panel() const { return *panel_; }
     bool timerRunning() const;
 
+    // Sizes the window to `available` (a screen's available geometry, frame included) and
+    // places it there: all of it on a small screen, most of it on a large one. The first
+    // showing does this with the window's screen.
+    void fitInto(const QRect& available);
+    // The point size of the item texts, remembered for the next test window.
+    qreal textSize() const;
+    // The colour of the right answer under the item: readable on the window's background.
+    QColor rightAnswerColour() const;
+
 public Q_SLOTS:
     void ShowItem();
     virtual void Answer() = 0;
@@ -52,6 +62,8 @@ public Q_SLOTS:
     virtual void Tick() = 0;
     virtual void SubmitClicked() = 0;
     virtual void ExitClicked() = 0;
+    // One step larger (1) or smaller (-1), or the standard size (0).
+    void ChangeTextSize(int step);
 
 protected:
     ExamItemWindow(app::Context& ctx, const QString& objectName, QWidget* parent);
@@ -111,6 +123,8 @@ protected:
     QLabel* status_ = nullptr;
 
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
@@ -121,6 +135,8 @@ private:
     QWidget* buildBottomBar();
     void showNames(const practice::ExamItem& item);
     void showTechnical(const practice::ExamItem& item);
+    void applyColours();
+    qreal standardTextSize() const;
 
     QHBoxLayout* bottomRow_ = nullptr;
     QVBoxLayout* main_ = nullptr;
@@ -133,6 +149,10 @@ private:
     QLabel* examinee_ = nullptr;
     QLabel* pictureName_ = nullptr;
     QLabel* answerField_ = nullptr;
+    bool fitted_ = false;
+    bool colouring_ = false;
+    // Larger text on a large screen until the user chooses a size.
+    bool largeScreen_ = false;
 };
 
 }  // namespace ui

@@ -1,5 +1,8 @@
 #include "ui/ItemGrid.h"
 
+#include "ui/Contrast.h"
+
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,9 +25,11 @@ const Sample kSamples[5] = {
     {"无题", QColor(0xc8, 0xc8, 0xc8)},
 };
 
-QString background(const QColor& colour) {
-    return QStringLiteral("background-color: %1;").arg(colour.name());
+QString colours(const QColor& back, const QColor& text) {
+    return QStringLiteral("background-color: %1; color: %2;").arg(back.name(), text.name());
 }
+
+const QColor kPendingText(0xb0, 0x3a, 0x2e);
 
 }  // namespace
 
@@ -52,11 +57,35 @@ ItemGrid::ItemGrid(QWidget* parent) : QWidget(parent) {
         s->setObjectName(QStringLiteral("dcButColor%1").arg(c + 1));
         s->setFocusPolicy(Qt::NoFocus);
         s->setAutoDefault(false);
-        s->setStyleSheet(background(kSamples[c].colour));
         samples_[static_cast<size_t>(c)] = s;
         legend->addWidget(s);
     }
     column->addLayout(legend);
+    applyStyles();
+}
+
+QColor ItemGrid::textColour(int colour) const {
+    const QColor text = palette().color(QPalette::ButtonText);
+    return colour >= 1 && colour <= 5 ? ReadableOn(text, sampleColour(colour)) : text;
+}
+
+void ItemGrid::applyStyles() {
+    styling_ = true;
+    for (int c = 1; c <= 5; ++c) {
+        samples_[static_cast<size_t>(c - 1)]->setStyleSheet(
+            colours(sampleColour(c), textColour(c)));
+    }
+    for (int i = 1; i <= kButtons; ++i) {
+        applyStyle(i);
+    }
+    styling_ = false;
+}
+
+void ItemGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && !styling_) {
+        applyStyles();
+    }
+    QWidget::changeEvent(event);
 }
 
 QColor ItemGrid::sampleColour(int colour) const {
@@ -117,12 +146,15 @@ void ItemGrid::applyStyle(int item) {
         return;
     }
     const int colour = colours_[static_cast<size_t>(item - 1)];
-    QString style = colour == Plain ? QString() : background(sampleColour(colour));
+    QString style = colour == Plain ? QString() : colours(sampleColour(colour), textColour(colour));
     if (item == current_) {
         style += QStringLiteral("border: 2px solid #1a4f8b; font-weight: bold;");
     }
     if (pending_[static_cast<size_t>(item - 1)]) {
-        style += QStringLiteral("font-style: italic; color: #b03a2e;");
+        const QColor back =
+            colour == Plain ? palette().color(QPalette::Button) : sampleColour(colour);
+        style += QStringLiteral("font-style: italic; color: %1;")
+                     .arg(ReadableOn(kPendingText, back).name());
     }
     buttons_[static_cast<size_t>(item - 1)]->setStyleSheet(style);
 }

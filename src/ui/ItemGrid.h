@@ -32,18 +32,25 @@ public:
     void setPending(int item, bool pending);
     bool isPending(int item) const;
     QColor sampleColour(int colour) const;
+    // The text colour of a button in that colour: readable on it, whatever the palette.
+    QColor textColour(int colour) const;
 
 Q_SIGNALS:
     void itemClicked(int item);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyStyle(int item);
+    void applyStyles();
 
     std::array<QPushButton*, kButtons> buttons_{};
     std::array<int, kButtons> colours_{};
     std::array<bool, kButtons> pending_{};
     std::array<QPushButton*, 5> samples_{};
     int current_ = 0;
+    bool styling_ = false;
 };
 
 }  // namespace ui

@@ -64,6 +64,37 @@ ItemKey itemKeyFor(const QKeyEvent& event) {
     }
 }
 
+int optionKeyFor(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return -1;
+    }
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_E) {
+        return key - Qt::Key_A;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_5) {
+        return key - Qt::Key_1;
+    }
+    return -1;
+}
+
+std::optional<int> textSizeKeyFor(const QKeyEvent& event) {
+    if (!event.modifiers().testFlag(Qt::ControlModifier)) {
+        return std::nullopt;
+    }
+    switch (event.key()) {
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            return 1;
+        case Qt::Key_Minus:
+            return -1;
+        case Qt::Key_0:
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 namespace {
 
 QPushButton* navButton(const char* name, const QString& caption, const QString& tip,

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QKeyEvent;
 class QPushButton;
 
@@ -32,6 +34,12 @@ private:
 // Down (with Ctrl the first and the last item).
 enum class ItemKey { None, Enter, First, Last, Previous, Next };
 ItemKey itemKeyFor(const QKeyEvent& event);
+// The option a key chooses: A..E or 1..5 (also on the keypad) without Ctrl, Alt or Meta give
+// 0..4; any other key -1.
+int optionKeyFor(const QKeyEvent& event);
+// Ctrl+= and Ctrl++ give 1 (larger text), Ctrl+- gives -1 (smaller), Ctrl+0 gives 0 (the
+// standard size); any other key std::nullopt.
+std::optional<int> textSizeKeyFor(const QKeyEvent& event);
 
 // The navigation buttons cmdFirst, cmdPrevious, cmdNext and cmdLast.
 class ItemNavBar : public QWidget {

@@ -3,10 +3,12 @@
 #include "app/Text.h"
 #include "question/RichTextModel.h"
 #include "question/Answer.h"
+#include "ui/Contrast.h"
 #include "ui/MediaView.h"
 #include "ui/NamedWidgets.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,8 @@
 namespace ui {
 
 namespace {
+
+constexpr int kMarkGap = 6;
 
 QString letterAt(int index) {
     return QString(QChar(u'A' + index));
@@ -44,16 +48,28 @@ ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
     top->addWidget(picture_, 2);
 
     auto* options = new QGridLayout;
+    options_ = options;
     options->setColumnStretch(2, 1);
-    // The marks keep their column so that the options do not move when a mark comes and goes.
-    options->setColumnMinimumWidth(0, 24);
+    // The marks keep their column so that the options do not move when a mark comes and goes:
+    // no spacing that a column without a shown mark would lose, the column as wide as a mark
+    // (setTextSize) and the gaps inside the columns.
+    options->setHorizontalSpacing(0);
     for (int i = 0; i < kOptions; ++i) {
         const auto k = static_cast<size_t>(i);
         marks_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i) + QStringLiteral("ok"),
                               question::RightMark(), this);
-        marks_[k]->setMinimumWidth(24);
-        marks_[k]->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+        marks_[k]->setAlignment(Qt::AlignCenter);
         letters_[k] = makeLabel(QStringLiteral("Lab") + letterAt(i), letterAt(i) + u'.', this);
+        // Tab reaches the options; Space on a letter toggles it. The frame is always there so
+        // that the focus does not move anything.
+        letters_[k]->setFocusPolicy(Qt::StrongFocus);
+        letters_[k]->setStyleSheet(
+            QStringLiteral("QLabel { border: 2px solid transparent; padding: 0 6px 0 2px; }"
+                           "QLabel:focus { border-color: palette(highlight); }"));
+        letters_[k]->setToolTip(
+            QStringLiteral("按 %1 或 %2 键选择或取消此项（选中此字母时也可按空格键）")
+                .arg(letterAt(i))
+                .arg(i + 1));
         texts_[k] =
             makeLabel(QStringLiteral("RichTextBox") + QString::number(i + 2), QString(), this);
         texts_[k]->setTextFormat(Qt::RichText);
@@ -81,6 +97,13 @@ ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
     answerRow->addWidget(typed_, 1);
     answerRow->addWidget(answer_);
     answerRow->addStretch(0);
+    answer_->setToolTip(QStringLiteral("回答本题 (Enter)"));
+    typed_->setToolTip(QStringLiteral("在此输入回答，按 Enter 提交"));
+    for (int i = 0; i + 1 < kOptions; ++i) {
+        setTabOrder(letters_[static_cast<size_t>(i)], letters_[static_cast<size_t>(i + 1)]);
+    }
+    setTabOrder(letters_[kOptions - 1], typed_);
+    setTabOrder(typed_, answer_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +112,73 @@ ItemPanel::ItemPanel(QWidget* parent) : QWidget(parent) {
     column->addLayout(top, 3);
     column->addLayout(options, 2);
     column->addLayout(answerRow);
+    setTextSize(font().pointSizeF());
+    applyColours();
     clearItem();
+}
+
+void ItemPanel::setTextSize(qreal points) {
+    if (points <= 0) {
+        return;
+    }
+    textSize_ = points;
+    QFont f = font();
+    f.setPointSizeF(points);
+    question_->setFont(f);
+    typed_->setFont(f);
+    for (size_t k = 0; k < texts_.size(); ++k) {
+        texts_[k]->setFont(f);
+        letters_[k]->setFont(f);
+    }
+    QFont bold = f;
+    bold.setBold(true);
+    // A mark as tall as its letter and always as wide: a mark that comes or goes moves
+    // nothing.
+    letters_[0]->ensurePolished();
+    const QFontMetrics metrics(bold);
+    const QSize markSize(metrics.horizontalAdvance(QStringLiteral("√Χ")) + 4,
+                         letters_[0]->sizeHint().height());
+    for (QLabel* mark : marks_) {
+        mark->setFont(bold);
+        mark->setFixedSize(markSize);
+    }
+    options_->setColumnMinimumWidth(0, markSize.width() + kMarkGap);
+    for (QLabel* letter : letters_) {
+        letter->setMinimumHeight(markSize.height());
+    }
+}
+
+void ItemPanel::focusFirst() {
+    if (typed_->isVisibleTo(this) && !typed_->isReadOnly()) {
+        typed_->setFocus();
+        return;
+    }
+    for (size_t k = 0; k < letters_.size(); ++k) {
+        if (optionShown_[k]) {
+            letters_[k]->setFocus();
+            return;
+        }
+    }
+    setFocus();
+}
+
+QColor ItemPanel::markColour() const {
+    return ReadableOn(QColor(0xc0, 0x39, 0x2b), palette().color(QPalette::Window));
+}
+
+void ItemPanel::applyColours() {
+    colouring_ = true;
+    for (QLabel* mark : marks_) {
+        mark->setStyleSheet(QStringLiteral("color: %1;").arg(markColour().name()));
+    }
+    colouring_ = false;
+}
+
+void ItemPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && !colouring_) {
+        applyColours();
+    }
+    QWidget::changeEvent(event);
 }
 
 void ItemPanel::resetControls() {
@@ -236,6 +325,15 @@ void ItemPanel::toggleOption(int index) {
 }
 
 bool ItemPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        for (int i = 0; i < kOptions; ++i) {
+            if (watched == letters_[static_cast<size_t>(i)]) {
+                toggleOption(i);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < kOptions; ++i) {
             const auto k = static_cast<size_t>(i);

@@ -2,10 +2,12 @@
 
 #include "question/ExamItem.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +21,9 @@ class MediaView;
 // options A..E (letters LabA.., selection marks LabAok.., texts RichTextBox2..6), the typed
 // answer (TextHuiDa) and the answer button (ButHuiDa).
 //
-// In a test a click on a letter, its mark or its text toggles the mark; one mark answers a
+// In a test a click on a letter, its mark or its text toggles the mark, and so do the keys
+// A..E and 1..5 (through the window) and Space on an option letter that has the focus (Tab
+// reaches the letters); one mark answers a
 // true/false or single-choice item at once, every option a multiple-choice item, otherwise
 // the answer button does (answerRequested). In a review clicks change nothing and the marks
 // show the right options ("√") and the wrongly chosen ones ("Χ").
@@ -46,6 +50,14 @@ public:
 
     MediaView* picture() const { return picture_; }
 
+    // The point size of the question, the options and the typed answer.
+    void setTextSize(qreal points);
+    qreal textSize() const { return textSize_; }
+    // The keyboard goes to the typed answer of a typed item, else to the first option.
+    void focusFirst();
+    // The colour of the option marks: readable on the panel's background.
+    QColor markColour() const;
+
 public Q_SLOTS:
     void toggleOption(int index);
 
@@ -61,7 +73,10 @@ private:
     void showSavedMarks(const practice::ExamItem& item);
     void showReviewMarks(const practice::ExamItem& item);
     void setMark(int index, bool shown, const QString& caption);
+    void applyColours();
+    void changeEvent(QEvent* event) override;
 
+    QGridLayout* options_ = nullptr;
     QTextBrowser* question_ = nullptr;
     MediaView* picture_ = nullptr;
     std::array<QLabel*, kOptions> letters_{};
@@ -71,6 +86,8 @@ private:
     std::array<bool, kOptions> optionShown_{};
     QLineEdit* typed_ = nullptr;
     QPushButton* answer_ = nullptr;
+    qreal textSize_ = 0;
+    bool colouring_ = false;
     int type_ = -1;
     bool review_ = false;
 };

@@ -135,10 +135,11 @@ TEST_F(FrmKaoShiTest, AnsweredMarkedSealedResumedSubmittedAndReviewed) {
     EXPECT_EQ(env.dialogs.last(), u8("已经到达了数据库尾部！将自动跳转到第一题。"));
     EXPECT_EQ(w->currentItem(), 1);
 
-    // Submitting: not yet, then yes.
+    // Submitting: not yet (item 3 is still open and marked), then yes.
     env.dialogs.answers.enqueue(false);
     clickOn(button(*w, "dcButTiJiao"));
-    EXPECT_EQ(env.dialogs.shown.last().text, u8("请确认是否【提交所有回案】，完成本次模拟测试？"));
+    EXPECT_EQ(env.dialogs.shown.last().text, u8("还有 1 道题未答，1 道题已标记。\n\n"
+                                                "请确认是否【提交所有回案】，完成本次模拟测试？"));
     EXPECT_EQ(env.dialogs.shown.last().title, u8("要交卷吗？"));
     EXPECT_FALSE(w->reviewMode());
     env.dialogs.answers.enqueue(true);
@@ -146,8 +147,10 @@ TEST_F(FrmKaoShiTest, AnsweredMarkedSealedResumedSubmittedAndReviewed) {
     const QString result =
         u8("考试得分：【 5.50 分 】，总分：【 14.00 分 】。\n\n"
            "----> 百分制成绩为：【 39.29 分 】。");
-    EXPECT_EQ(env.dialogs.shown.last().text, result);
-    EXPECT_EQ(env.dialogs.shown.last().title, u8("考试成绩"));
+    ASSERT_NE(resultWindow(*w), nullptr);
+    EXPECT_EQ(text(*resultWindow(*w), "LabDeFen"), result);
+    EXPECT_EQ(resultWindow(*w)->windowTitle(), u8("考试成绩"));
+    resultWindow(*w)->close();
     EXPECT_TRUE(w->reviewMode());
     EXPECT_EQ(button(*w, "dcButMyExit")->text(), u8("退出"));
     EXPECT_EQ(userColumn("考题号").toString(), QString());
@@ -172,11 +175,14 @@ TEST_F(FrmKaoShiTest, AnsweredMarkedSealedResumedSubmittedAndReviewed) {
     clickOn(button(*w, "ButHuiDa"));
     EXPECT_EQ(w->currentItem(), 3);
     const qsizetype shown = env.dialogs.shown.size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(resultWindow(*w), nullptr);
     clickOn(button(*w, "dcButTiJiao"));
-    EXPECT_EQ(env.dialogs.shown.size(), shown + 1);
-    EXPECT_EQ(env.dialogs.last(), result);
+    ASSERT_NE(resultWindow(*w), nullptr);
+    EXPECT_EQ(text(*resultWindow(*w), "LabDeFen"), result);
+    resultWindow(*w)->close();
     clickOn(button(*w, "dcButMyExit"));
-    EXPECT_EQ(env.dialogs.shown.size(), shown + 1);  // leaving a review asks nothing
+    EXPECT_EQ(env.dialogs.shown.size(), shown);  // leaving a review asks nothing
     EXPECT_FALSE(w->isVisible());
 
     // Opened again: a review, without a clock.
@@ -205,17 +211,19 @@ TEST_F(FrmKaoShiTest, TheTimeLimitSubmitsByItself) {
     tick(*w, 1);  // minute 90 of 90
     EXPECT_TRUE(w->reviewMode());
     EXPECT_FALSE(w->timerRunning());
-    ASSERT_EQ(env.dialogs.shown.size(), 2);
-    EXPECT_EQ(env.dialogs.shown[0].title, u8("考试成绩"));
-    EXPECT_EQ(env.dialogs.shown[0].text, u8("考试得分：【 0.00 分 】，总分：【 2.00 分 】。\n\n"
-                                            "----> 百分制成绩为：【 0.00 分 】。"));
-    EXPECT_EQ(env.dialogs.shown[1].text, u8("考试时间已用完，已完成强制交卷！"));
+    ASSERT_EQ(env.dialogs.shown.size(), 1);
+    ASSERT_NE(resultWindow(*w), nullptr);
+    EXPECT_EQ(text(*resultWindow(*w), "LabDeFen"),
+              u8("考试得分：【 0.00 分 】，总分：【 2.00 分 】。\n\n"
+                 "----> 百分制成绩为：【 0.00 分 】。"));
+    EXPECT_EQ(text(*resultWindow(*w), "LabYongShi"), u8("用时：90 分钟（考试时间 90 分钟）"));
+    EXPECT_EQ(env.dialogs.shown[0].text, u8("考试时间已用完，已完成强制交卷！"));
     EXPECT_EQ(userColumn("已用分钟").toInt(), 90);
     EXPECT_EQ(userColumn("考题号").toString(), QString());
     EXPECT_EQ(w->grid().colourOf(1), ItemGrid::Wrong);
     tick(*w, 600);
     EXPECT_EQ(userColumn("已用分钟").toInt(), 90);
-    EXPECT_EQ(env.dialogs.shown.size(), 2);
+    EXPECT_EQ(env.dialogs.shown.size(), 1);
 }
 
 TEST_F(FrmKaoShiTest, ASubmissionThatCannotBeWrittenIsNotReportedAsDone) {

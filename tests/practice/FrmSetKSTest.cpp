@@ -355,6 +355,9 @@ TEST_F(FrmSetKSTest, Screenshots) {
     EXPECT_TRUE(saveScreenshot(*w, u8("test-window"), true));
     env.dialogs.answers.enqueue(true);
     clickOn(child<QPushButton>(*w, "dcButTiJiao"));
+    ASSERT_NE(resultWindow(*w), nullptr);
+    EXPECT_TRUE(saveScreenshot(*resultWindow(*w), u8("test-result")));
+    resultWindow(*w)->close();
     w->GoToItem(2);
     EXPECT_TRUE(saveScreenshot(*w, u8("test-review"), true));
 }

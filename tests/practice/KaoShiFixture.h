@@ -1,5 +1,6 @@
 #pragma once
 
+#include "practice/FrmChengJi.h"
 #include "practice/FrmKaoShi.h"
 #include "ui/ItemGrid.h"
 #include "ui/ItemPanel.h"
@@ -44,7 +45,11 @@ protected:
         ADD_FAILURE() << "no wrong option";
         return u'A';
     }
-    static QString text(const Window& w, const char* label) {
+    // The result window over the test window, or nullptr.
+    static practice::FrmChengJi* resultWindow(const Window& w) {
+        return w.findChild<practice::FrmChengJi*>();
+    }
+    static QString text(const QWidget& w, const char* label) {
         return child<QLabel>(w, label)->text();
     }
     static QPushButton* button(const Window& w, const char* name) {

@@ -76,7 +76,11 @@ TEST_F(PracticeBuildTest, SmallGroupsGiveWhatTheyHaveBigCountsAreCut) {
     ASSERT_TRUE(build({80, 500, 0, 0}));
     EXPECT_EQ(groupItems(), (std::array<long, 4>{23, 10, 0, 0}));
     EXPECT_EQ(items(u8("And 性质 = '0'")), 0);
-    EXPECT_TRUE(env.dialogs.shown.isEmpty());
+    // The shortage is told, group by group, with what was drawn.
+    ASSERT_EQ(env.dialogs.shown.size(), 1);
+    EXPECT_EQ(env.dialogs.last(), u8("判断题和单选题：要求 80 道，题库中只有 23 道符合条件的题；\n"
+                                     "多选题：要求 120 道，题库中只有 10 道符合条件的题；\n\n"
+                                     "本次共抽取 33 道题。"));
 
     // A bank larger than a test: at most 120 items of one group.
     env.ctx.state.CurrentUser.PaperId.clear();

@@ -257,11 +257,11 @@ TEST_F(StudyHands, CtrlPlusAndMinusChangeTheTextSizeAndItIsRemembered) {
     EXPECT_EQ(view->textPoints(), start + 2);
     EXPECT_EQ(child<QLabel>(*view, "RichTextBox2")->font().pointSize(), start + 2);
     pressKey(view.get(), Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(env.ctx.settings.studyTextPoints, start + 1);
-    EXPECT_EQ(app::Settings::load().studyTextPoints, start + 1);
+    EXPECT_EQ(env.ctx.settings.itemTextSize, start + 1);
+    EXPECT_EQ(app::Settings::load().itemTextSize, start + 1);
     auto again = openStudy();
     EXPECT_EQ(again->textPoints(), start + 1) << "the next study view opens at that size";
-    app::Settings::saveStudyTextPoints(0);
+    app::Settings::saveItemTextSize(0);
 }
 
 TEST(StudyPlacement, MaximisesForTheScreenAndFitsAChosenSizeInside) {
