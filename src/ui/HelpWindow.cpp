@@ -1,20 +1,17 @@
 #include "ui/HelpWindow.h"
 
 #include "app/AppInfo.h"
+#include "ui/ScreenFit.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTextBrowser>
 
 namespace ui {
 
 namespace {
 
-// Room for the frame a window manager adds around the window.
-const QMargins kFrameAllowance(8, 32, 8, 8);
 const QSize kHelpSize(720, 600);
 
 QString helpText() {
@@ -40,21 +37,6 @@ protected:
     }
 };
 
-// Inside the available area of the screen the help was asked from, frame included.
-void placeOnScreen(QWidget* window, const QWidget* parent) {
-    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    const QSize size = kHelpSize.boundedTo(available.size().shrunkBy(kFrameAllowance));
-    QRect outer(QPoint(0, 0), size.grownBy(kFrameAllowance));
-    outer.moveCenter(available.center());
-    outer.moveTopLeft(
-        QPoint(qMax(outer.left(), available.left()), qMax(outer.top(), available.top())));
-    window->setGeometry(outer.marginsRemoved(kFrameAllowance));
-}
-
 }  // namespace
 
 void showHelp(QWidget* parent) {
@@ -67,7 +49,9 @@ void showHelp(QWidget* parent) {
         window->setWindowTitle(app::applicationTitle() + QStringLiteral(" — 帮助"));
         window->setOpenExternalLinks(true);
         window->setHtml(helpText());
-        placeOnScreen(window, parent);
+        // Inside the usable part of the screen the help was asked from, frame and all.
+        ui::fitOnScreen(*window, kHelpSize,
+                        parent != nullptr ? availableArea(*parent) : availableArea(*window));
     }
     window->show();
     window->raise();

@@ -4,7 +4,7 @@
 #include "ui/ScreenFit.h"
 
 #include "EditingFixture.h"
-#include "support/OnScreen.h"
+#include "support/WindowFit.h"
 
 #include <QComboBox>
 #include <QLabel>

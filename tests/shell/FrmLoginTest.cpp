@@ -7,7 +7,7 @@
 #include "ui/ScreenFit.h"
 
 #include "study/StudyFixture.h"
-#include "support/OnScreen.h"
+#include "support/WindowFit.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ScreenFit.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -67,4 +69,15 @@ inline QStringList buttonsOutside(const QWidget& window, const QRect& available)
         }
     }
     return outside;
+}
+
+// The window with the frame a window manager adds round it, as ui::fitOnScreen allows for.
+inline QRect outerRect(const QWidget& window) {
+    return QRect(window.pos(), window.size() + ui::kFrameAllowance);
+}
+
+// The visible buttons of a window placed by ui::fitOnScreen that lie outside `area` once a
+// window manager has put its title bar above the window's content.
+inline QStringList buttonsOffArea(const QWidget& window, const QRect& area) {
+    return buttonsOutside(window, area.translated(0, -ui::kFrameAllowance.height()));
 }
