@@ -89,6 +89,7 @@ for palette in $palettes; do
   shoot "$palette" test_editing 'EditorScreenshots.Screenshots'
   if [ "$palette" = dark ]; then continue; fi
   shoot light test_transfer 'TransferScreenshots.Screenshots'
+  shoot light test_study 'StudyHands.Screenshots'
   if [ -x "$build/tests/test_stats" ]; then
     shoot light test_stats 'Stats.Screenshots'
     shoot light test_study 'StudyHistory.ReviewScreenshots'
