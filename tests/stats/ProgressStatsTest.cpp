@@ -7,6 +7,7 @@
 #include "records/UserState.h"
 #include "shell/Startup.h"
 #include "support/TestEnv.h"
+#include "support/WindowFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,6 +205,20 @@ TEST_F(Stats, Screenshots) {
         ASSERT_TRUE(window.grab().save(QDir(dir).filePath(QStringLiteral("statistics-") +
                                                           QString::fromLatin1(names[i]) +
                                                           QStringLiteral(".png"))));
+    }
+}
+
+// On a laptop screen with a task bar, every page of the window keeps its buttons on the
+// screen at any size the window opens at.
+TEST_F(Stats, EveryPageFitsLaptopScreens) {
+    for (const QRect& area : kLaptopAreas) {
+        stats::FrmTongJi window(env.ctx, stats::LoadProgressStats(env.ctx, user()));
+        EXPECT_TRUE(nothingOff(opensOffItsScreen(window)));
+        for (int page = 0; page < window.tabs()->count(); ++page) {
+            window.tabs()->setCurrentIndex(page);
+            EXPECT_TRUE(nothingOff(offAreaAtAnySize(window, area)))
+                << area.width() << " " << window.tabs()->tabText(page).toStdString();
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 // Whether a window fits a screen: every visible button lies inside the screen's available
 // geometry, so the user can reach it. A button inside a scroll area counts as reachable when
 // the scroll area's visible part lies inside (the user scrolls to it).
@@ -80,4 +82,60 @@ inline QRect outerRect(const QWidget& window) {
 // window manager has put its title bar above the window's content.
 inline QStringList buttonsOffArea(const QWidget& window, const QRect& area) {
     return buttonsOutside(window, area.translated(0, -ui::kFrameAllowance.height()));
+}
+
+// The common laptop screens less a task bar of 40 px at the bottom.
+inline const QRect kLaptopAreas[] = {QRect(0, 0, 1366, 728), QRect(0, 0, 1024, 728)};
+
+// A window that opens larger than the screen it is on, or past its edge, as "window (x,y w×h)";
+// empty when it opens on it. A window whose minimum size is larger than that screen opens at
+// that minimum where the screen is too small.
+inline QStringList opensOffItsScreen(QWidget& window) {
+    window.show();
+    QApplication::processEvents();
+    const QRect screen = ui::availableArea(window);
+    const QRect outer = outerRect(window);
+    const QSize least = window.minimumSize() + ui::kFrameAllowance;
+    const QSize most = (screen.size() - ui::kFrameAllowance).expandedTo(window.minimumSize());
+    const bool tooLarge = window.width() > most.width() || window.height() > most.height();
+    const bool fits = least.width() <= screen.width() && least.height() <= screen.height();
+    if (!tooLarge && (screen.contains(outer) || !fits)) {
+        return {};
+    }
+    return {QStringLiteral("window (%1,%2 %3×%4)")
+                .arg(outer.x())
+                .arg(outer.y())
+                .arg(outer.width())
+                .arg(outer.height())};
+}
+
+// What lies off `area` when ui::fitOnScreen opens the window there, at its smallest and at
+// the largest the area allows: the window with its frame, or one of its buttons. Empty when
+// the window fits at any size it may be given.
+inline QStringList offAreaAtAnySize(QWidget& window, const QRect& area) {
+    QStringList off;
+    for (const QSize wanted : {QSize(0, 0), area.size()}) {
+        window.show();  // the layout sets the window's minimum size
+        ui::fitOnScreen(window, wanted, area);
+        QApplication::processEvents();
+        const QRect outer = outerRect(window);
+        if (!area.contains(outer)) {
+            off << QStringLiteral("window (%1,%2 %3×%4)")
+                       .arg(outer.x())
+                       .arg(outer.y())
+                       .arg(outer.width())
+                       .arg(outer.height());
+        }
+        off << buttonsOffArea(window, area);
+    }
+    return off;
+}
+
+// For a check on what lies off the screen: passes when nothing does, else fails naming it.
+inline ::testing::AssertionResult nothingOff(const QStringList& off) {
+    if (off.isEmpty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "off the screen: " << off.join(QStringLiteral(", ")).toStdString();
 }
