@@ -13,6 +13,7 @@
 #include "netexam/FrmKsKaoShi.h"
 #include "ui/HelpWindow.h"
 #include "ui/NamedWidgets.h"
+#include "ui/ScreenFit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -134,7 +135,7 @@ void FrmKsDengLu::buildControls() {
     for (QLineEdit* b : {name_, department_, phone_}) {
         b->setEnabled(false);
     }
-    resize(560, 380);
+    ui::fitOnScreen(*this, QSize(560, 380));
 }
 
 void FrmKsDengLu::showAdminButtons() {

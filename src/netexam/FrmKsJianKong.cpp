@@ -3,6 +3,7 @@
 #include "netexam/ExamAdmin.h"
 #include "ui/NamedWidgets.h"
 #include "ui/RowsTable.h"
+#include "ui/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +65,7 @@ FrmKsJianKong::FrmKsJianKong(app::Context& ctx, QString category, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(bar);
-    resize(900, 560);
+    ui::fitOnScreen(*this, QSize(900, 560));
     connect(refresh, &QPushButton::clicked, this, &FrmKsJianKong::Refresh);
     connect(close, &QPushButton::clicked, this, &FrmKsJianKong::accept);
     connect(timer_, &QTimer::timeout, this, &FrmKsJianKong::Refresh);

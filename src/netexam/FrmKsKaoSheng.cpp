@@ -14,6 +14,7 @@
 #include "ui/NamedWidgets.h"
 #include "ui/Printing.h"
 #include "ui/RowsTable.h"
+#include "ui/ScreenFit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -51,7 +52,7 @@ FrmKsKaoSheng::FrmKsKaoSheng(app::Context& ctx, QWidget* parent) : QDialog(paren
     setObjectName(QStringLiteral("FrmKsKaoSheng"));
     setWindowTitle(app::applicationTitle() + QStringLiteral(" - 考生管理"));
     buildControls();
-    resize(1340, 720);
+    ui::fitOnScreen(*this, QSize(1340, 720));
     admitted_ = app::Roles::of(ctx_.state).mayManageExaminees();
     if (!admitted_) {
         lock();

@@ -5,6 +5,7 @@
 #include "netexam/ExamAdmin.h"
 #include "ui/NamedWidgets.h"
 #include "ui/RowsTable.h"
+#include "ui/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,7 +32,7 @@ FrmKsLeibie::FrmKsLeibie(app::Context& ctx, QWidget* parent) : QDialog(parent), 
     setObjectName(QStringLiteral("FrmKsLeibie"));
     setWindowTitle(app::applicationTitle() + QStringLiteral(" - 考类设置"));
     buildControls();
-    resize(1200, 640);
+    ui::fitOnScreen(*this, QSize(1200, 640));
     admitted_ = app::Roles::of(ctx_.state).mayManageExamCategories();
     if (!admitted_) {
         lock();

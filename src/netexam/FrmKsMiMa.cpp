@@ -4,6 +4,7 @@
 #include "ui/NamedWidgets.h"
 #include "ui/Printing.h"
 #include "ui/RowsTable.h"
+#include "ui/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +48,7 @@ FrmKsMiMa::FrmKsMiMa(app::Context& ctx, QList<QStringList> records, QWidget* par
     layout->addWidget(note);
     layout->addWidget(grid, 1);
     layout->addLayout(bar);
-    resize(520, 480);
+    ui::fitOnScreen(*this, QSize(520, 480));
     connect(exportButton, &QPushButton::clicked, this, &FrmKsMiMa::Export);
     connect(printButton, &QPushButton::clicked, this, &FrmKsMiMa::Print);
     connect(close, &QPushButton::clicked, this, &FrmKsMiMa::accept);

@@ -2,6 +2,7 @@
 
 #include "ui/NamedWidgets.h"
 #include "ui/Printing.h"
+#include "ui/ScreenFit.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -81,7 +82,7 @@ FrmKsTuBiao::FrmKsTuBiao(app::Context& ctx, QString category, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(charts_, 1);
     layout->addLayout(bar);
-    resize(1100, 560);
+    ui::fitOnScreen(*this, QSize(1100, 560));
     connect(print, &QPushButton::clicked, this, &FrmKsTuBiao::Print);
     connect(close, &QPushButton::clicked, this, &FrmKsTuBiao::accept);
 }

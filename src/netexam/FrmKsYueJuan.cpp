@@ -4,6 +4,7 @@
 #include "netexam/FrmKsLeibie.h"
 #include "ui/NamedWidgets.h"
 #include "ui/RowsTable.h"
+#include "ui/ScreenFit.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ FrmKsYueJuan::FrmKsYueJuan(app::Context& ctx, QString category, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(bar);
-    resize(1100, 600);
+    ui::fitOnScreen(*this, QSize(1100, 600));
     connect(mark, &QPushButton::clicked, this, &FrmKsYueJuan::Mark);
     connect(refresh, &QPushButton::clicked, this, &FrmKsYueJuan::Refresh);
     connect(close, &QPushButton::clicked, this, &FrmKsYueJuan::accept);

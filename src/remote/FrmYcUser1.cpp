@@ -5,6 +5,7 @@
 #include "remote/FrmYcUserMM.h"
 #include "remote/RemoteAccount.h"
 #include "ui/HelpWindow.h"
+#include "ui/ScreenFit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,7 +73,7 @@ void FrmYcUser1::build() {
     layout->addWidget(new QLabel(QStringLiteral("说明："), this));
     layout->addWidget(remark_);
     layout->addWidget(buildButtons());
-    resize(760, 600);
+    ui::fitOnScreen(*this, QSize(760, 600));
 }
 
 QWidget* FrmYcUser1::buildIdentity() {

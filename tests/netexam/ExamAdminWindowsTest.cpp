@@ -11,6 +11,7 @@
 #include "netexam/ServerCalls.h"
 #include "support/TestEnv.h"
 #include "support/WindowEvents.h"
+#include "support/WindowFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // The exam administration windows against the throw-away server (scripts/pg-local.sh); the
@@ -477,6 +479,45 @@ TEST_F(ExamAdminWindows, HelpMarkingMonitorAndOneSessionPerExaminee) {
 }
 
 // Pictures of both administration windows, made when LANVIK_SCREENSHOT_DIR is set.
+// The administration windows of a category with examinees, as the author sees them (every
+// button shown), keep every button on a laptop screen with a task bar at any size they open at.
+TEST_F(ExamAdminWindows, ButtonsStayOnLaptopScreens) {
+    TestEnv env;
+    loginAs(env, "Zur", "ZurTest9", 9);
+    {
+        netexam::FrmKsKaoSheng window(env.ctx);
+        addExaminees(window, env, {u8("nxw01"), u8("nxw02")});
+        window.GenerateCategory();
+    }
+    const QList<QStringList> passwords{{u8("考类"), u8("考试人"), u8("密码")},
+                                       {category, u8("nxw01"), u8("123456")}};
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+    } windows[] = {
+        {"categories", [&] { return std::make_unique<netexam::FrmKsLeibie>(env.ctx); }},
+        {"examinees",
+         [&] {
+             auto w = std::make_unique<netexam::FrmKsKaoSheng>(env.ctx);
+             child<QComboBox>(*w, "Combo考类")->setCurrentText(category);
+             w->ShowCategory();
+             return w;
+         }},
+        {"passwords", [&] { return std::make_unique<netexam::FrmKsMiMa>(env.ctx, passwords); }},
+        {"monitor", [&] { return std::make_unique<netexam::FrmKsJianKong>(env.ctx, category); }},
+        {"marking", [&] { return std::make_unique<netexam::FrmKsYueJuan>(env.ctx, category); }},
+        {"charts", [&] { return std::make_unique<netexam::FrmKsTuBiao>(env.ctx, category); }},
+    };
+    for (const auto& w : windows) {
+        for (const QRect& area : kLaptopAreas) {
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
+            const std::unique_ptr<QWidget> window = w.open();
+            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
+            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
+        }
+    }
+}
+
 TEST_F(ExamAdminWindows, Screenshots) {
     const QString dir = qEnvironmentVariable("LANVIK_SCREENSHOT_DIR");
     if (dir.isEmpty()) {

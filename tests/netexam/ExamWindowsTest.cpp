@@ -8,6 +8,7 @@
 #include "ui/ItemPanel.h"
 
 #include "ExamFixture.h"
+#include "support/WindowFit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -621,6 +622,33 @@ TEST_F(ExamWindows, ASilentServerNeverHoldsTheWindowUpAndClosingLosesNothing) {
 
 // The throw-away server itself goes down and comes back (scripts/pg-local.sh halt and start).
 // These tests run alone: the tests of other folders use the same server.
+// On a laptop screen with a task bar the login keeps its buttons on the screen at any size it
+// opens at, and the exam window, fitted to the screen as it opens (frame and all), on every
+// item.
+TEST_F(ExamWindows, ButtonsStayOnLaptopScreens) {
+    for (const QRect& area : kLaptopAreas) {
+        SCOPED_TRACE(area.width());
+        FrmKsDengLu login(env.ctx);
+        EXPECT_TRUE(nothingOff(opensOffItsScreen(login)));
+        EXPECT_TRUE(nothingOff(offAreaAtAnySize(login, area)));
+    }
+    const std::unique_ptr<FrmKsKaoShi> exam = openExam(examinee(), password());
+    for (const QRect& area : kLaptopAreas) {
+        exam->fitInto(area);
+        for (int i = 1; i <= exam->itemCount(); ++i) {
+            SCOPED_TRACE(std::to_string(area.width()) + " item " + std::to_string(i));
+            exam->GoToItem(i);
+            QApplication::processEvents();
+            // The window fits itself to the frame the window system reports.
+            EXPECT_TRUE(area.contains(exam->frameGeometry()));
+            EXPECT_TRUE(nothingOff(buttonsOutside(*exam, area)));
+            // Its smallest size leaves room for a title bar.
+            EXPECT_TRUE(area.size().expandedTo(exam->minimumSizeHint() + ui::kFrameAllowance) ==
+                        area.size());
+        }
+    }
+}
+
 class ExamWindowsOnAStoppedServer : public ExamWindows {
 protected:
     void SetUp() override {

@@ -1,8 +1,14 @@
 #include "records/ListTables.h"
+#include "remote/FrmCnnLocal.h"
+#include "remote/FrmFar.h"
 #include "remote/FrmShiJuanUp.h"
 #include "remote/FrmXiaZaiSJ.h"
+#include "remote/FrmYcUser1.h"
+#include "remote/FrmYcUserMM.h"
+#include "remote/FrmYcZhuCe.h"
 #include "app/ServerApi.h"
 #include "support/TestEnv.h"
+#include "support/WindowFit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +16,9 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 // The sharing windows logged in on the throw-away server as the administrator.
 namespace {
@@ -85,6 +94,31 @@ TEST_F(SharingWindows, Screenshots) {
     download.show();
     QApplication::processEvents();
     EXPECT_TRUE(download.grab().save(dir + QStringLiteral("/paper-download.png")));
+}
+
+// The sharing, account and connection windows, as the administrator sees them (every button
+// shown), keep every button on a laptop screen with a task bar at any size they open at.
+TEST_F(SharingWindows, ButtonsStayOnLaptopScreens) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+    } windows[] = {
+        {"upload", [&] { return std::make_unique<remote::FrmShiJuanUp>(env.ctx); }},
+        {"download", [&] { return std::make_unique<remote::FrmXiaZaiSJ>(env.ctx); }},
+        {"login", [&] { return std::make_unique<remote::FrmYcZhuCe>(env.ctx); }},
+        {"profile", [&] { return std::make_unique<remote::FrmYcUser1>(env.ctx); }},
+        {"password", [&] { return std::make_unique<remote::FrmYcUserMM>(env.ctx); }},
+        {"versions", [&] { return std::make_unique<remote::FrmFar>(env.ctx); }},
+        {"connection", [&] { return std::make_unique<remote::FrmCnnLocal>(env.ctx); }},
+    };
+    for (const auto& w : windows) {
+        for (const QRect& area : kLaptopAreas) {
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
+            const std::unique_ptr<QWidget> window = w.open();
+            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
+            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
+        }
+    }
 }
 
 }  // namespace
