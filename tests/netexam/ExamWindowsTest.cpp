@@ -623,14 +623,26 @@ TEST_F(ExamWindows, ASilentServerNeverHoldsTheWindowUpAndClosingLosesNothing) {
 // The throw-away server itself goes down and comes back (scripts/pg-local.sh halt and start).
 // These tests run alone: the tests of other folders use the same server.
 // On a laptop screen with a task bar the login keeps its buttons on the screen at any size it
-// opens at, and the exam window, fitted to the screen as it opens (frame and all), on every
-// item.
+// opens at, as it opens for the author (every administrator button shown) and once the
+// examinee's details are fetched; the exam window, fitted to the screen as it opens (frame and
+// all), on every item.
 TEST_F(ExamWindows, ButtonsStayOnLaptopScreens) {
-    for (const QRect& area : kLaptopAreas) {
-        SCOPED_TRACE(area.width());
-        FrmKsDengLu login(env.ctx);
-        EXPECT_TRUE(nothingOff(opensOffItsScreen(login)));
-        EXPECT_TRUE(nothingOff(offAreaAtAnySize(login, area)));
+    env.ctx.state.CurrentUser.UserId = u8("Zur");
+    env.ctx.state.CurrentUser.Credibility = 9;
+    for (const bool fetched : {false, true}) {
+        for (const QRect& area : kLaptopAreas) {
+            SCOPED_TRACE(std::to_string(area.width()) + (fetched ? " fetched" : " opened"));
+            FrmKsDengLu login(env.ctx);
+            if (fetched) {
+                child<QComboBox>(login, "Combo考试人")->setCurrentIndex(0);
+                login.ChooseExaminee(0);
+                box(login, "Text密码")->setText(password());
+                login.FetchClicked();
+                ASSERT_TRUE(box(login, "Text姓名")->isEnabled());
+            }
+            EXPECT_TRUE(nothingOff(opensOffItsScreen(login)));
+            EXPECT_TRUE(nothingOff(offAreaAtAnySize(login, area)));
+        }
     }
     const std::unique_ptr<FrmKsKaoShi> exam = openExam(examinee(), password());
     for (const QRect& area : kLaptopAreas) {
