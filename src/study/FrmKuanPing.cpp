@@ -67,14 +67,23 @@ FrmKuanPing::FrmKuanPing(Context& ctx, int questionSeconds, QSize layoutSize, QW
     setObjectName(QStringLiteral("FrmKuanPing"));
     setWindowTitle(ctx.state.StudyCaption);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    const QScreen* s = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    // The chosen text size, or the standard one for the width the window will take.
+    int points = font().pointSize();
     if (ctx.settings.itemTextSize > 0) {
+        points = StepTextPoints(ctx.settings.itemTextSize, 0);
+    } else if (s != nullptr && points > 0) {
+        const int room = s->availableGeometry().width();
+        points = StandardTextPoints(
+            points, layoutSize.isEmpty() ? room : std::min(layoutSize.width(), room));
+    }
+    if (points > 0 && points != font().pointSize()) {
         QFont f = font();
-        f.setPointSize(StepTextPoints(ctx.settings.itemTextSize, 0));
+        f.setPointSize(points);
         setFont(f);
     }
     buildControls();
     setTabOrderOfControls();
-    const QScreen* s = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     if (s != nullptr) {
         placeOn(s->availableGeometry(), s->size());
     }

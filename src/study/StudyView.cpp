@@ -31,6 +31,10 @@ int StepTextPoints(int points, int steps) {
     return qBound(kMinTextPoints, points + steps, kMaxTextPoints);
 }
 
+int StandardTextPoints(int desktopPoints, int availableWidth) {
+    return StepTextPoints(desktopPoints, availableWidth >= kLargeScreenWidth ? 3 : 0);
+}
+
 QString CountdownText(double seconds) {
     return text::formatFixed(seconds, 1) + QStringLiteral(" 秒");
 }

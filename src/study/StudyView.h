@@ -19,6 +19,10 @@ int OptionIndexOfKey(int key);
 constexpr int kMinTextPoints = 8;
 constexpr int kMaxTextPoints = 24;
 int StepTextPoints(int points, int steps);
+// The text size the window starts at when none was chosen: the desktop's, a little larger on
+// a screen wide enough that the desktop's size is lost in the room.
+constexpr int kLargeScreenWidth = 1600;
+int StandardTextPoints(int desktopPoints, int availableWidth);
 
 // Seconds shown by the countdown: "59.5 秒".
 QString CountdownText(double seconds);

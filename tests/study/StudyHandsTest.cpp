@@ -303,6 +303,11 @@ TEST(StudyKeys, LettersAndDigitsNameTheOptions) {
     }
     EXPECT_EQ(study::StepTextPoints(study::kMaxTextPoints, 1), study::kMaxTextPoints);
     EXPECT_EQ(study::StepTextPoints(study::kMinTextPoints, -1), study::kMinTextPoints);
+    // Larger standard text only where the window is wide enough to leave room round it.
+    EXPECT_EQ(study::StandardTextPoints(9, 1366), 9);
+    EXPECT_EQ(study::StandardTextPoints(9, study::kLargeScreenWidth - 1), 9);
+    EXPECT_EQ(study::StandardTextPoints(9, study::kLargeScreenWidth), 12);
+    EXPECT_EQ(study::StandardTextPoints(study::kMaxTextPoints, 1920), study::kMaxTextPoints);
 }
 
 // Run at a laptop's screen size (ctest study.screen.*; the offscreen platform reads its screen
@@ -336,6 +341,31 @@ TEST_F(StudyHands, EveryButtonIsOnTheScreen) {
             }
         }
     }
+}
+
+// Run on a large screen too: a maximised window starts with larger text, a window of a
+// laptop's size on it keeps the desktop's, and a size the user chose wins over both.
+TEST_F(StudyHands, LargeScreensStartWithLargerText) {
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < study::kLargeScreenWidth) {
+        GTEST_SKIP() << "not a large screen";
+    }
+    const int desktop = QApplication::font().pointSize();
+    const struct {
+        QSize chosen;
+        int saved;
+        int points;
+    } cases[] = {
+        {QSize(), 0, study::StandardTextPoints(desktop, study::kLargeScreenWidth)},
+        {QSize(1024, 768), 0, desktop},
+        {QSize(), 11, 11},
+    };
+    for (const auto& c : cases) {
+        env.ctx.settings.itemTextSize = c.saved;
+        ASSERT_TRUE(study::prepareStudy(env.ctx, study::StudyMode::Sequential).ready);
+        FrmKuanPing view(env.ctx, 60, c.chosen);
+        EXPECT_EQ(view.textPoints(), c.points) << c.chosen.width() << " " << c.saved;
+    }
+    EXPECT_GT(study::StandardTextPoints(desktop, study::kLargeScreenWidth), desktop);
 }
 
 TEST_F(StudyHands, HelpOpensOnTheScreenAndEscClosesIt) {
