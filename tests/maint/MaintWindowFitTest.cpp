@@ -17,21 +17,10 @@ TEST(MaintWindowFit, ButtonsStayOnLaptopScreens) {
     TestEnv env;
     env.ctx.state.CurrentUser.UserId = QStringLiteral("Zur");
     env.ctx.state.CurrentUser.Credibility = 9;
-    const struct {
-        const char* name;
-        std::function<std::unique_ptr<QWidget>()> open;
-    } windows[] = {
+    expectFitLaptopScreens({
         {"compaction", [&] { return std::make_unique<maint::FrmSuoJian>(env.ctx); }},
         {"SQL console", [&] { return std::make_unique<maint::FrmZurSQL>(env.ctx); }},
-    };
-    for (const auto& w : windows) {
-        for (const QRect& area : kLaptopAreas) {
-            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
-            const std::unique_ptr<QWidget> window = w.open();
-            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
-            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
-        }
-    }
+    });
 }
 
 }  // namespace

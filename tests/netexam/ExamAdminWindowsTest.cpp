@@ -491,10 +491,7 @@ TEST_F(ExamAdminWindows, ButtonsStayOnLaptopScreens) {
     }
     const QList<QStringList> passwords{{u8("考类"), u8("考试人"), u8("密码")},
                                        {category, u8("nxw01"), u8("123456")}};
-    const struct {
-        const char* name;
-        std::function<std::unique_ptr<QWidget>()> open;
-    } windows[] = {
+    expectFitLaptopScreens({
         {"categories", [&] { return std::make_unique<netexam::FrmKsLeibie>(env.ctx); }},
         {"examinees",
          [&] {
@@ -507,15 +504,7 @@ TEST_F(ExamAdminWindows, ButtonsStayOnLaptopScreens) {
         {"monitor", [&] { return std::make_unique<netexam::FrmKsJianKong>(env.ctx, category); }},
         {"marking", [&] { return std::make_unique<netexam::FrmKsYueJuan>(env.ctx, category); }},
         {"charts", [&] { return std::make_unique<netexam::FrmKsTuBiao>(env.ctx, category); }},
-    };
-    for (const auto& w : windows) {
-        for (const QRect& area : kLaptopAreas) {
-            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
-            const std::unique_ptr<QWidget> window = w.open();
-            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
-            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
-        }
-    }
+    });
 }
 
 TEST_F(ExamAdminWindows, Screenshots) {

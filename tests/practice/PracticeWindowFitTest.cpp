@@ -30,23 +30,11 @@ protected:
 };
 
 TEST_F(PracticeWindowFit, ButtonsStayOnLaptopScreens) {
-    const struct {
-        const char* name;
-        std::function<std::unique_ptr<QWidget>()> open;
-    } windows[] = {
+    expectFitLaptopScreens({
         {"settings", [&] { return std::make_unique<FrmSetKS>(env.ctx, FrmSetKS::Mode::Settings); }},
         {"new test", [&] { return std::make_unique<FrmSetKS>(env.ctx, FrmSetKS::Mode::Test); }},
         {"result", [&] { return submittedResult(); }},
-    };
-    for (const auto& w : windows) {
-        for (const QRect& area : kLaptopAreas) {
-            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
-            const std::unique_ptr<QWidget> window = w.open();
-            ASSERT_NE(window, nullptr);
-            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
-            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
-        }
-    }
+    });
 }
 
 }  // namespace

@@ -99,10 +99,7 @@ TEST_F(SharingWindows, Screenshots) {
 // The sharing, account and connection windows, as the administrator sees them (every button
 // shown), keep every button on a laptop screen with a task bar at any size they open at.
 TEST_F(SharingWindows, ButtonsStayOnLaptopScreens) {
-    const struct {
-        const char* name;
-        std::function<std::unique_ptr<QWidget>()> open;
-    } windows[] = {
+    expectFitLaptopScreens({
         {"upload", [&] { return std::make_unique<remote::FrmShiJuanUp>(env.ctx); }},
         {"download", [&] { return std::make_unique<remote::FrmXiaZaiSJ>(env.ctx); }},
         {"login", [&] { return std::make_unique<remote::FrmYcZhuCe>(env.ctx); }},
@@ -110,15 +107,7 @@ TEST_F(SharingWindows, ButtonsStayOnLaptopScreens) {
         {"password", [&] { return std::make_unique<remote::FrmYcUserMM>(env.ctx); }},
         {"versions", [&] { return std::make_unique<remote::FrmFar>(env.ctx); }},
         {"connection", [&] { return std::make_unique<remote::FrmCnnLocal>(env.ctx); }},
-    };
-    for (const auto& w : windows) {
-        for (const QRect& area : kLaptopAreas) {
-            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
-            const std::unique_ptr<QWidget> window = w.open();
-            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
-            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
-        }
-    }
+    });
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 // Whether a window fits a screen: every visible button lies inside the screen's available
 // geometry, so the user can reach it. A button inside a scroll area counts as reachable when
 // the scroll area's visible part lies inside (the user scrolls to it).
@@ -138,4 +143,24 @@ inline ::testing::AssertionResult nothingOff(const QStringList& off) {
     }
     return ::testing::AssertionFailure()
            << "off the screen: " << off.join(QStringLiteral(", ")).toStdString();
+}
+
+// A window a fit test opens afresh for every area: its name in failures, and how it opens.
+struct WindowOpener {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> open;
+};
+
+// Every window, opened afresh for each laptop area, opens on its own screen and keeps its
+// buttons on the area at any size it opens at.
+inline void expectFitLaptopScreens(const std::vector<WindowOpener>& windows) {
+    for (const WindowOpener& w : windows) {
+        for (const QRect& area : kLaptopAreas) {
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(area.width()));
+            const std::unique_ptr<QWidget> window = w.open();
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(nothingOff(opensOffItsScreen(*window)));
+            EXPECT_TRUE(nothingOff(offAreaAtAnySize(*window, area)));
+        }
+    }
 }
