@@ -94,7 +94,9 @@ void FrmKsKaoShi::load() {
 }
 
 bool FrmKsKaoShi::loadItems() {
-    const auto items = LoadExamItems(ctx_);
+    // Off the window's thread like every other call of the exam: a slow line never freezes it.
+    std::optional<QList<ExamItem>> items;
+    app::RunOffUiThread(ctx_, [&items](Context& worker) { items = LoadExamItems(worker); });
     if (!items) {
         ctx_.dialogs.message(ctx_.state.RemoteOpenFailMessage);
         return false;
