@@ -19,10 +19,12 @@ const QStringList& groupColumns() {
     return columns;
 }
 
-void appendHistory(db::Connection& c, const AnswerEvent& e, int seconds) {
+// The new row's 主键.
+qint64 appendHistory(db::Connection& c, const AnswerEvent& e, int seconds) {
     c.exec(QStringLiteral("INSERT INTO 答题记录 (发表号, 用户号, 答题时间, 答对, 用时秒数, 方式) "
                           "VALUES (?, ?, ?, ?, ?, ?)"),
            {e.questionId, e.userId, db::dateTimeText(e.at), e.right ? 1 : 0, seconds, e.mode});
+    return c.scalar(QStringLiteral("Select last_insert_rowid()")).toLongLong();
 }
 
 void addToSums(db::Connection& c, const AnswerEvent& e, int seconds) {
@@ -49,13 +51,15 @@ void addToSums(db::Connection& c, const AnswerEvent& e, int seconds) {
     }
 }
 
-void recordAll(db::Connection& c, const AnswerEvent& e) {
+// The history row's 主键: the sums and the book insert rows of their own after it.
+qint64 recordAll(db::Connection& c, const AnswerEvent& e) {
     // A clock set back gives no negative time.
     const int seconds = std::max(0, e.seconds);
-    appendHistory(c, e, seconds);
+    const qint64 key = appendHistory(c, e, seconds);
     addToSums(c, e, seconds);
     ApplyAnswerToBookOn(c, e.userId, e.questionId, e.at.date(),
                         sm2::qualityOf(e.right, seconds, e.secondsAllowed));
+    return key;
 }
 
 // One more right answer in every sum the answer went into.
@@ -96,17 +100,30 @@ app::Outcome selfGradeOn(db::Connection& c, const AnswerEvent& e, const Recorded
 
 }  // namespace
 
+RecordedAnswer RecordAnswerKeptOn(db::Connection& c, const AnswerEvent& event) {
+    const bool own = !c.inTransaction();
+    std::optional<db::Transaction> transaction;
+    if (own) {
+        transaction.emplace(c);
+    }
+    RecordedAnswer out;
+    out.bookBefore = ReadBookEntryOn(c, event.userId, event.questionId);
+    out.key = recordAll(c, event);
+    if (own) {
+        transaction->commit();
+    }
+    return out;
+}
+
 std::optional<RecordedAnswer> RecordAnswerKept(app::Context& ctx, const AnswerEvent& event) {
     return attemptValue("RecordAnswer", std::optional<RecordedAnswer>(), [&] {
-        db::ConnectionPtr c = ctx.openLocal();
-        db::Transaction transaction(*c);
-        RecordedAnswer out;
-        out.bookBefore = ReadBookEntryOn(*c, event.userId, event.questionId);
-        recordAll(*c, event);
-        out.key = c->scalar(QStringLiteral("Select last_insert_rowid()")).toLongLong();
-        transaction.commit();
-        return std::optional<RecordedAnswer>(out);
+        return std::optional<RecordedAnswer>(RecordAnswerKeptOn(*ctx.openLocal(), event));
     });
+}
+
+app::Outcome SelfGradeRightOn(db::Connection& connection, const AnswerEvent& event,
+                              const RecordedAnswer& recorded) {
+    return selfGradeOn(connection, event, recorded);
 }
 
 app::Outcome SelfGradeRight(app::Context& ctx, const AnswerEvent& event,
@@ -136,13 +153,22 @@ app::Outcome RecordAnswer(app::Context& ctx, const AnswerEvent& event) {
     return attempt("RecordAnswer", [&] { RecordAnswerOn(*ctx.openLocal(), event); });
 }
 
-app::Outcome RecordTestResult(app::Context& ctx, const TestResult& r) {
+app::Outcome RecordTestResult(app::Context& ctx, const TestResult& r, qint64* key) {
     return attempt("RecordTestResult", [&] {
-        ctx.openLocal()->exec(
+        const db::ConnectionPtr c = ctx.openLocal();
+        c->exec(
             QStringLiteral("INSERT INTO 考试记录 (用户号, 交卷时间, 考试得分, 总分, 及格分, 题数) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),
             {r.userId, db::dateTimeText(r.submittedAt), r.score, r.total, r.passMark, r.items});
+        if (key != nullptr) {
+            *key = c->scalar(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        }
     });
+}
+
+void UpdateTestScoreOn(db::Connection& connection, qint64 key, double score) {
+    connection.exec(QStringLiteral("Update 考试记录 Set 考试得分 = ? Where ( 主键 = ? )"),
+                    {score, key});
 }
 
 }  // namespace records

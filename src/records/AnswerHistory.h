@@ -59,6 +59,8 @@ struct RecordedAnswer {
 };
 // RecordAnswer, keeping what a self-grade needs; nullopt on a database error.
 std::optional<RecordedAnswer> RecordAnswerKept(app::Context& ctx, const AnswerEvent& event);
+// RecordAnswerOn, keeping what a self-grade needs. Throws db::Error.
+RecordedAnswer RecordAnswerKeptOn(db::Connection& connection, const AnswerEvent& event);
 
 // The user says a typed answer that was marked wrong is right: its 答题记录 row gets 答对 1
 // and 自评 1, the sums and 总题库.答对数 count it right, and the wrong-question book is as
@@ -66,6 +68,9 @@ std::optional<RecordedAnswer> RecordAnswerKept(app::Context& ctx, const AnswerEv
 // or already right; nothing is changed then.
 app::Outcome SelfGradeRight(app::Context& ctx, const AnswerEvent& event,
                             const RecordedAnswer& recorded);
+// The same on the caller's connection and inside the caller's transaction; throws db::Error.
+app::Outcome SelfGradeRightOn(db::Connection& connection, const AnswerEvent& event,
+                              const RecordedAnswer& recorded);
 
 struct TestResult {
     QString userId;
@@ -75,7 +80,10 @@ struct TestResult {
     double passMark = 60;  // on the hundred-point scale
     int items = 0;
 };
-// One row of 考试记录 for a submitted practice test.
-app::Outcome RecordTestResult(app::Context& ctx, const TestResult& result);
+// One row of 考试记录 for a submitted practice test; `key`, when given, gets its 主键.
+app::Outcome RecordTestResult(app::Context& ctx, const TestResult& result, qint64* key = nullptr);
+// The score of the 考试记录 row `key` after an item of the test was graded again. Throws
+// db::Error.
+void UpdateTestScoreOn(db::Connection& connection, qint64 key, double score);
 
 }  // namespace records

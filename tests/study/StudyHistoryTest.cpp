@@ -120,6 +120,24 @@ TEST_F(StudyHistory, ASelfGradeOnTheDueDayIsARightReview) {
     EXPECT_EQ(env.scalar(u8("Select Sum(自评) From 答题记录")).toInt(), 1);
 }
 
+// The answer self-graded is the one just given, whatever rows its sums and the
+// wrong-question book added after it.
+TEST_F(StudyHistory, ASelfGradeAfterOtherAnswersGradesTheAnswerJustGiven) {
+    ASSERT_TRUE(study::prepareStudy(env.ctx, study::StudyMode::Sequential).ready);
+    const QString id = questionId(38);  // fill in, stored 120
+    // A right answer before: a history row with no row in the book.
+    ASSERT_TRUE(records::RecordAnswer(env.ctx, {questionId(1), u8("单机用户"), env.clock.now(),
+                                                true, 20, 60, records::answer_mode::sequential()})
+                    .ok());
+    study::StudySession session(env.ctx);
+    session.next(38);
+    ASSERT_EQ(session.question().id, id);
+    ASSERT_TRUE(session.judge(question::OptionMarks{}, u8("一百二十")).selfCheck);
+    ASSERT_TRUE(session.gradeSelfRight());
+    EXPECT_EQ(env.scalar(u8("Select 发表号 From 答题记录 Where 自评 = 1")).toString(), id);
+    EXPECT_EQ(env.scalar(u8("Select 答对 From 答题记录 Where 发表号 = ?"), {id}).toInt(), 1);
+}
+
 }  // namespace
 
 namespace {
