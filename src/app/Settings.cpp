@@ -23,6 +23,7 @@ Settings Settings::load() {
         stored.value("server/default2", s.remoteConnectionDefault2).toString();
     s.itemTextSize = stored.value("view/itemTextSize", s.itemTextSize).toInt();
     s.studySelfCheck = stored.value("study/selfCheck", s.studySelfCheck).toBool();
+    s.practiceSelfCheck = stored.value("practice/selfCheck", s.practiceSelfCheck).toBool();
     return s;
 }
 

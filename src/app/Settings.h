@@ -34,6 +34,8 @@ struct Settings {
     int itemTextSize = 0;
     // Whether the study view offers "我答对了" after a typed answer is marked wrong.
     bool studySelfCheck = true;
+    // Whether the review of a practice test offers "我答对了" on a typed item marked wrong.
+    bool practiceSelfCheck = false;
 
     // Reads the stored settings; missing keys keep the defaults.
     static Settings load();

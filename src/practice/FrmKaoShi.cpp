@@ -64,6 +64,12 @@ FrmKaoShi::FrmKaoShi(Context& ctx, QWidget* parent)
     explanation_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     explanation_->hide();
     addBelowItem(explanation_);
+    selfRight_ = ui::makeButton(QStringLiteral("dcButZiPing"), QStringLiteral("我答对了"), this);
+    selfRight_->setToolTip(QStringLiteral("与正确答案意思相同、只是写法不同时，按此计为答对"));
+    selfRight_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    selfRight_->hide();
+    connect(selfRight_, &QPushButton::clicked, this, &FrmKaoShi::SelfGradeRight);
+    addBelowItem(selfRight_);
     load();
 }
 
@@ -130,6 +136,8 @@ void FrmKaoShi::showExtras(const ExamItem& item) {
     explanation_->setText(QStringLiteral("<b>解答：</b>") +
                           explanation.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
     explanation_->setVisible(reviewMode() && !explanation.isEmpty());
+    selfRight_->setVisible(ctx_.settings.practiceSelfCheck &&
+                           session_->selfGradable(nav_.position()));
     edit_->setVisible(app::Roles::of(ctx_.state).mayModify(item.owner));
     edit_->setEnabled(static_cast<bool>(openEditor));
     edit_->setToolTip(openEditor ? QStringLiteral("退出测试，编辑此题")
@@ -306,6 +314,17 @@ void FrmKaoShi::PrintClicked() {
     if (printer.printerState() == QPrinter::Error) {
         ctx_.dialogs.message(QStringLiteral("无法打印，请检查打印机或文件！"));
     }
+}
+
+void FrmKaoShi::SelfGradeRight() {
+    const int number = nav_.position();
+    selfRight_->hide();
+    if (!ctx_.settings.practiceSelfCheck || !session_->gradeSelfRight(number)) {
+        ctx_.dialogs.message(QStringLiteral("未能记下自评，本题仍按答错计。"));
+        return;
+    }
+    grid_->paint(number, ui::ItemGrid::Right);
+    showMode();
 }
 
 void FrmKaoShi::ExitClicked() {

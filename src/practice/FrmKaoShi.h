@@ -51,6 +51,9 @@ public Q_SLOTS:
     void RetakeWrong();
     // Review mode: the score report and the reviewed test to a printer or a PDF file.
     void PrintClicked();
+    // Review mode, when the settings offer it: the typed item shown, marked wrong, counts as
+    // right.
+    void SelfGradeRight();
 
 protected:
     const ExamItem& itemAt(int number) const override { return session_->item(number); }
@@ -74,6 +77,7 @@ private:
     QPushButton* edit_ = nullptr;
     QPushButton* retake_ = nullptr;
     QPushButton* print_ = nullptr;
+    QPushButton* selfRight_ = nullptr;
     QLabel* pass_ = nullptr;
     QLabel* explanation_ = nullptr;
     QPointer<FrmChengJi> result_;

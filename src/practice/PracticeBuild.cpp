@@ -7,6 +7,7 @@
 #include "db/Error.h"
 #include "db/Rows.h"
 #include "db/Sql.h"
+#include "question/ExamItem.h"
 #include "question/QuestionType.h"
 #include "records/StudySet.h"
 
@@ -334,9 +335,10 @@ long RetakeWrongItems(Context& ctx) {
     attempt("RetakeWrongItems", [&] {
         const db::ConnectionPtr c = openTimed(ctx);
         db::Transaction transaction(*c);
+        // Items answered right, or counted right by the candidate, are done with.
         c->exec(QStringLiteral("Delete From 考题库 Where ( 考试人 = ? And 考试回答 > '' And "
-                               "考试回答 = 正确答案 )"),
-                {user});
+                               "( 考试回答 = 正确答案 Or 附加 = ? ) )"),
+                {user, SelfGradedMark()});
         kept = static_cast<long>(
             c->count(QStringLiteral("Select 主键 From 考题库 Where ( 考试人 = ? )"), {user}));
         if (kept < 1) {

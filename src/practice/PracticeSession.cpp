@@ -64,10 +64,16 @@ AnswerScore PracticeSession::answer(int number, const QString& given) {
         const int seconds = shownNumber_ == number && shownAt_.isValid()
                                 ? static_cast<int>(shownAt_.secsTo(at))
                                 : 0;
-        records::RecordAnswerOn(
-            *c, {it.questionId, ctx_.state.CurrentUser.UserId, at, score.right, seconds,
-                 question::DefaultTypeSeconds(it.type), records::answer_mode::practice()});
+        const records::AnswerEvent event{it.questionId,
+                                         ctx_.state.CurrentUser.UserId,
+                                         at,
+                                         score.right,
+                                         seconds,
+                                         question::DefaultTypeSeconds(it.type),
+                                         records::answer_mode::practice()};
+        const records::RecordedAnswer recorded = records::RecordAnswerKeptOn(*c, event);
         transaction.commit();
+        kept_[number] = Kept{event, recorded};
     }
     it.givenAnswer = given;
     it.marker.clear();
@@ -90,10 +96,50 @@ void PracticeSession::shown(int number) {
 
 bool PracticeSession::recordResult() {
     const Totals t = totals();
-    return records::RecordTestResult(
-               ctx_, {ctx_.state.CurrentUser.UserId, ctx_.clock.now(), t.score, t.total,
-                      ctx_.state.CurrentUser.PassMark, count()})
+    resultKey_ = 0;
+    return records::RecordTestResult(ctx_,
+                                     {ctx_.state.CurrentUser.UserId, ctx_.clock.now(), t.score,
+                                      t.total, ctx_.state.CurrentUser.PassMark, count()},
+                                     &resultKey_)
         .ok();
+}
+
+bool PracticeSession::selfGradable(int number) const {
+    if (!reviewing() || number < 1 || number > count() || !kept_.contains(number)) {
+        return false;
+    }
+    const ExamItem& it = item(number);
+    return question::IsTyped(it.type) && it.answered() && !it.isRight(answerComparison());
+}
+
+bool PracticeSession::gradeSelfRight(int number) {
+    if (!selfGradable(number)) {
+        return false;
+    }
+    ExamItem& it = items_[number - 1];
+    const Kept& kept = kept_.at(number);
+    const double score = totals().score - it.scoreGot + it.points;
+    try {
+        const db::ConnectionPtr c = ctx_.openLocal();
+        db::Transaction transaction(*c);
+        if (!records::SelfGradeRightOn(*c, kept.event, kept.recorded).ok()) {
+            return false;
+        }
+        c->exec(QStringLiteral("Update 考题库 Set 考试得分 = ?, 附加 = ? Where ( 主键 = ? )"),
+                {ShortestDecimal(it.points), SelfGradedMark(), it.key});
+        if (resultKey_ > 0) {
+            records::UpdateTestScoreOn(*c, resultKey_, score);
+        }
+        transaction.commit();
+    } catch (const db::Error& error) {
+        app::log::caught(app::log::practice(), "gradeSelfRight", error);
+        return false;
+    }
+    it.scoreGot = it.points;
+    it.extra = SelfGradedMark();
+    it.right += 1;
+    kept_.erase(number);
+    return true;
 }
 
 void PracticeSession::mark(int number) {

@@ -3,10 +3,13 @@
 #include "app/Context.h"
 #include "question/ExamItem.h"
 #include "question/Answer.h"
+#include "records/AnswerHistory.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <map>
 
 // The practice test of the current user as the test window walks it: at most 120 items,
 // ordered by type and then by generation. Answers and marks are written at once, one
@@ -52,6 +55,14 @@ public:
     // Marks the item with the current user's id; throws db::Error.
     void mark(int number);
 
+    // In review: a typed item answered in this session and marked wrong, which the candidate
+    // may count right.
+    bool selfGradable(int number) const;
+    // Counts such an item right: full points in 考题库, its history row self-graded and the
+    // test's 考试记录 row given the new score, all or nothing. False when the item is not
+    // self-gradable or the database failed (nothing changed then).
+    bool gradeSelfRight(int number);
+
     struct Totals {
         double score = 0;
         double total = 0;
@@ -85,6 +96,13 @@ public:
 private:
     Context& ctx_;
     QList<ExamItem> items_;
+    struct Kept {
+        records::AnswerEvent event;
+        records::RecordedAnswer recorded;
+    };
+    // The history rows of the answers given in this session, by item number.
+    std::map<int, Kept> kept_;
+    qint64 resultKey_ = 0;  // 考试记录.主键 of the submitted test; 0 when not written
     Mode mode_ = Mode::Testing;
     int shownNumber_ = 0;
     QDateTime shownAt_;

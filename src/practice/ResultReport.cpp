@@ -24,8 +24,8 @@ QString plain(const QString& rich) {
                                                                          QStringLiteral("<br>"));
 }
 
-QString itemHtml(int number, const ExamItem& it) {
-    const bool right = it.answered() && it.givenAnswer == it.answer;
+QString itemHtml(int number, const ExamItem& it, question::AnswerComparison how) {
+    const bool right = it.isRight(how);
     QString html = QStringLiteral("<h3>%1. [%2] %3</h3><p>%4</p>")
                        .arg(number)
                        .arg(question::GroupName(it.type).toHtmlEscaped())
@@ -85,9 +85,7 @@ ResultSummary SummariseResult(const PracticeSession& session, double passMark, l
             group = s.groups.insert(s.groups.end(), ResultSummary::Group{name});
         }
         group->count += 1;
-        group->right +=
-            it.answered() && question::IsRightAnswer(it.type, it.givenAnswer, it.answer, how) ? 1
-                                                                                              : 0;
+        group->right += it.isRight(how) ? 1 : 0;
         group->score += static_cast<double>(it.scoreGot);
         group->points += static_cast<double>(it.points);
         s.unanswered += it.answered() ? 0 : 1;
@@ -137,7 +135,7 @@ QString ResultReportHtml(const PracticeSession& session, const QString& title, d
         QStringLiteral("</b></p><p>") + groups.join(QStringLiteral("<br>")) +
         QStringLiteral("</p><hr>");
     for (int i = 1; i <= session.count(); ++i) {
-        html += itemHtml(i, session.item(i));
+        html += itemHtml(i, session.item(i), session.answerComparison());
     }
     return html + QStringLiteral("</body></html>");
 }

@@ -121,6 +121,18 @@ bool ExamItem::marked() const {
     return text::isSet(marker);
 }
 
+bool ExamItem::selfGraded() const {
+    return extra == SelfGradedMark();
+}
+
+bool ExamItem::isRight(question::AnswerComparison how) const {
+    return answered() && (selfGraded() || question::IsRightAnswer(type, givenAnswer, answer, how));
+}
+
+QString SelfGradedMark() {
+    return QStringLiteral("自评");
+}
+
 QList<ExamItem> ReadExamItems(const db::Rows& rows) {
     const RowReader reader(rows);
     QList<ExamItem> items;

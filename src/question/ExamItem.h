@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Rows.h"
+#include "question/Answer.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +41,14 @@ struct ExamItem {
 
     bool answered() const;
     bool marked() const;
+    // The candidate counted the typed answer right after it was marked wrong (附加).
+    bool selfGraded() const;
+    // Answered right, or counted right by the candidate.
+    bool isRight(question::AnswerComparison how) const;
 };
+
+// What 考题库.附加 holds for an item the candidate counted right.
+QString SelfGradedMark();
 
 // The rows of an item record set (columns named as in 考题库 and 总题库; a missing column
 // reads as empty).

@@ -353,10 +353,7 @@ void ExamItemWindow::paintItems() {
     for (int i = 1; i <= nav_.count(); ++i) {
         const practice::ExamItem& it = itemAt(i);
         if (review) {
-            grid_->paint(
-                i, question::IsRightAnswer(it.type, it.givenAnswer, it.answer, answerComparison())
-                       ? ItemGrid::Right
-                       : ItemGrid::Wrong);
+            grid_->paint(i, it.isRight(answerComparison()) ? ItemGrid::Right : ItemGrid::Wrong);
             continue;
         }
         int colour = ItemGrid::Plain;
