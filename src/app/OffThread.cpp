@@ -1,6 +1,7 @@
 #include "app/OffThread.h"
 
 #include "app/Log.h"
+#include "app/SilentDialogs.h"
 
 #include <QEventLoop>
 #include <QList>
@@ -14,17 +15,11 @@ namespace app {
 namespace {
 
 // The worker's dialogs: messages are kept for the calling thread, questions answered No.
-class DeferredDialogs final : public Dialogs {
+class DeferredDialogs final : public SilentDialogs {
 public:
     void message(const QString& text, const QString& title) override {
         messages.append({text, title});
     }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askText(const QString&, QString&, const QString&) override { return false; }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
-    void beep() override {}
-    void busy(bool) override {}
 
     QList<QPair<QString, QString>> messages;
 };

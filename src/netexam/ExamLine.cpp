@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/ServerApi.h"
+#include "app/SilentDialogs.h"
 
 #include <QThread>
 
@@ -9,21 +10,9 @@
 
 namespace netexam {
 
-// The line's calls ask nobody anything: a failure comes back as their result.
-class ExamLine::Quiet final : public app::Dialogs {
-public:
-    void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askText(const QString&, QString&, const QString&) override { return false; }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
-    void beep() override {}
-    void busy(bool) override {}
-};
-
 ExamLine::ExamLine(app::Context& ctx)
     : ctx_(ctx),
-      quiet_(std::make_unique<Quiet>()),
+      quiet_(std::make_unique<app::SilentDialogs>()),
       lineCtx_(std::make_unique<app::Context>(ctx.settings, *quiet_, ctx.clock)),
       thread_(new QThread),
       worker_(new QObject) {

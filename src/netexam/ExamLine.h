@@ -12,6 +12,10 @@
 
 class QThread;
 
+namespace app {
+class SilentDialogs;
+}
+
 namespace netexam {
 
 // The exam window's line to the server, on a thread of its own, so that a slow or silent
@@ -69,8 +73,8 @@ private:
     static void failed(const std::exception& error);
 
     app::Context& ctx_;
-    class Quiet;
-    std::unique_ptr<Quiet> quiet_;
+    // The line's calls ask nobody anything: a failure comes back as their result.
+    std::unique_ptr<app::SilentDialogs> quiet_;
     std::unique_ptr<app::Context> lineCtx_;
     QThread* thread_ = nullptr;
     QObject* worker_ = nullptr;

@@ -4,21 +4,16 @@
 #include "ServerAccess.h"
 #include "app/Csv.h"
 #include "app/ServerApi.h"
+#include "app/SilentDialogs.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace admin {
 
-class AdminSession::Dialogs final : public app::Dialogs {
+class AdminSession::Dialogs final : public app::SilentDialogs {
 public:
     void message(const QString& text, const QString&) override { err(text); }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askText(const QString&, QString&, const QString&) override { return false; }
-    QString chooseOpenFile(const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
-    void beep() override {}
-    void busy(bool) override {}
 };
 
 AdminSession::AdminSession(QStringList& args) : dialogs_(std::make_unique<Dialogs>()) {
